@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The system's file-name wildcard match: '*' any run, '?' one character, no regard to case. This file system
+// keeps no 8.3 short names, so their one effect is emulated: a pattern whose extension has exactly three
+// characters also matches names whose extension begins with those three ("*.xls" matches "b.xlsx").
+bool matchesPattern(std::string_view name, std::string_view pattern);
+
+struct FoundEntry {
+    std::string name; // entry name, not a path
+    bool isDirectory = false;
+};
+
+// FindFirstFile/FindNextFile over one folder: the entries of `folder` whose names match `pattern` ("*" for all),
+// without "." and "..", in the order the search lists them (ascending by name without regard to case). A folder
+// that cannot be listed gives no entries.
+std::vector<FoundEntry> findEntries(const std::string& folder, std::string_view pattern);
+
+} // namespace platform

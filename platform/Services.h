@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SystemClipboard.h"
+
+namespace platform {
+
+// The platform services a window or a merge calls, handed in so that tests answer them from a script.
+struct Services {
+    MessageBoxes* messages = nullptr;
+    FileDialogs* dialogs = nullptr;
+    Shell* shell = nullptr;
+    SystemClipboard* clipboard = nullptr;
+};
+
+} // namespace platform
