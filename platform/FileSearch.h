@@ -21,4 +21,9 @@ struct FoundEntry {
 // that cannot be listed gives no entries.
 std::vector<FoundEntry> findEntries(const std::string& folder, std::string_view pattern);
 
+// The recursive search over findEntries: the full paths of the matches of `folder` first, then each subfolder's
+// (as "*" lists them) searched the same way, depth-first. A subfolder whose name matches is a match too, as with
+// the system's search. Each folder is searched once, so a link that points back up the tree ends there.
+std::vector<std::string> findInTree(const std::string& folder, std::string_view pattern);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,9 +17,31 @@ inline constexpr int Critical = 16;
 inline constexpr int Question = 32;
 inline constexpr int Exclamation = 48;
 inline constexpr int Information = 64;
+inline constexpr int DefaultButton2 = 256;
+inline constexpr int DefaultButton3 = 512;
+inline constexpr int ButtonsMask = 0x0F;
+inline constexpr int IconMask = 0xF0;
 } // namespace mb
 
 enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// The buttons of a style, left to right. A button value outside the six sets means OK alone.
+inline std::vector<Answer> buttonsOf(int style) {
+    switch (style & mb::ButtonsMask) {
+    case mb::OkCancel:
+        return {Answer::Ok, Answer::Cancel};
+    case mb::AbortRetryIgnore:
+        return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    case mb::YesNoCancel:
+        return {Answer::Yes, Answer::No, Answer::Cancel};
+    case mb::YesNo:
+        return {Answer::Yes, Answer::No};
+    case mb::RetryCancel:
+        return {Answer::Retry, Answer::Cancel};
+    default:
+        return {Answer::Ok};
+    }
+}
 
 // Modal message boxes. `title` empty means the application's title.
 class MessageBoxes {

@@ -2,7 +2,9 @@
 
 #include "platform/Dialogs.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Processes.h"
 #include "platform/SystemClipboard.h"
+#include "platform/WindowList.h"
 
 namespace platform {
 
@@ -12,6 +14,8 @@ struct Services {
     FileDialogs* dialogs = nullptr;
     Shell* shell = nullptr;
     SystemClipboard* clipboard = nullptr;
+    WindowList* windows = nullptr;
+    ProcessTable* processes = nullptr;
 };
 
 } // namespace platform
