@@ -1,6 +1,11 @@
+#include "app/MainWindow.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    platform::Services services;
+    Form1 window(services);
+    window.show();
+    return app.exec();
 }
