@@ -1,11 +1,12 @@
 #include "app/MainWindow.h"
+#include "platform/desktop/DesktopServices.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::Services services;
-    Form1 window(services);
+    platform::DesktopServices desktop;
+    Form1 window(desktop.services());
     window.show();
     return app.exec();
 }

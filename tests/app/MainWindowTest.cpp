@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
 
+#include "platform/testing/CountingClipboard.h"
+#include "platform/testing/ScriptedFileDialogs.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
 #include "spreadsheet/Error.h"
 
 #include <QAction>
@@ -16,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,51 +43,6 @@ private:
     QApplication* m_app = nullptr;
 };
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-class RecordingMessages : public platform::MessageBoxes {
-public:
-    platform::Answer show(const std::string& text, int, const std::string& title) override {
-        texts.push_back(text);
-        titles.push_back(title);
-        return platform::Answer::Ok;
-    }
-    std::vector<std::string> texts;
-    std::vector<std::string> titles;
-};
-
-// Answers the dialogs from queues; an empty queue answers as a cancel.
-class ScriptedDialogs : public platform::FileDialogs {
-public:
-    std::string openFiles(const std::string& filter) override {
-        filters.push_back(filter);
-        return next(openAnswers);
-    }
-    std::string saveFile(const std::string&, const std::string&) override { return {}; }
-    std::string browseForFolder(const std::string& title) override {
-        folderTitles.push_back(title);
-        return next(folderAnswers);
-    }
-    std::deque<std::string> openAnswers;
-    std::deque<std::string> folderAnswers;
-    std::vector<std::string> filters;
-    std::vector<std::string> folderTitles;
-
-private:
-    static std::string next(std::deque<std::string>& q) {
-        if (q.empty())
-            return {};
-        std::string s = q.front();
-        q.pop_front();
-        return s;
-    }
-};
-
-class CountingClipboard : public platform::SystemClipboard {
-public:
-    void eraseClipboard() override { ++erased; }
-    void clearToolkitClipboard() override {}
-    int erased = 0;
-};
 
 QStringList rowsOf(QListWidget* list) {
     QStringList rows;
@@ -162,15 +119,15 @@ protected:
         m_tables[path] = std::move(tables);
     }
     void chooseFiles(const std::string& dialogText) {
-        m_dialogs.openAnswers.push_back(dialogText);
+        m_dialogs.queueOpen(dialogText);
         click("Command10");
     }
 
     fs::path m_home;
     std::string m_oldHome;
-    RecordingMessages m_messages;
-    ScriptedDialogs m_dialogs;
-    CountingClipboard m_clipboard;
+    platform::testing::ScriptedMessageBoxes m_messages;
+    platform::testing::ScriptedFileDialogs m_dialogs;
+    platform::testing::CountingClipboard m_clipboard;
     std::map<std::string, std::vector<std::string>> m_sheets;
     std::map<std::string, std::vector<std::string>> m_tables;
     std::unique_ptr<Form1> m_window;
@@ -239,7 +196,7 @@ TEST_F(MainWindowTest, StartValues) {
 TEST_F(MainWindowTest, FilesFromTheDialog) {
     book("/in/a.xlsx", {"Sheet1", "Sheet2", "Sheet3"}, {"Sheet1$", "Sheet2$", "Sheet3$"});
     chooseFiles("/in/a.xlsx");
-    EXPECT_EQ(m_dialogs.filters.back(), "(*.xlsx,*.xls,*.csv,*.txt)|*.xlsx;*.xls;*.csv;*.txt");
+    EXPECT_EQ(m_dialogs.openCalls().back(), "(*.xlsx,*.xls,*.csv,*.txt)|*.xlsx;*.xls;*.csv;*.txt");
     EXPECT_EQ(rowsOf(list("List1")), QStringList{"/in/a.xlsx"});
     for (const char* name : {"List2", "caiwu00", "tianchong00"}) {
         EXPECT_EQ(rowsOf(list(name)), (QStringList{"Sheet1", "Sheet2", "Sheet3"})) << name;
@@ -284,12 +241,13 @@ TEST_F(MainWindowTest, FolderChoice) {
     touch("b.xlsx");
     touch("sub/c.csv");
     touch("sub/d.txt");
-    m_dialogs.folderAnswers = {data(""), data("")};
+    m_dialogs.queueFolder(data(""));
+    m_dialogs.queueFolder(data(""));
     click("Command11");
     const QStringList once{QString::fromStdString(data("a.xls")), QString::fromStdString(data("b.xlsx")),
                            QString::fromStdString(data("sub/c.csv"))};
     EXPECT_EQ(rowsOf(list("List1")), once);
-    EXPECT_EQ(m_dialogs.folderTitles.back(), "");
+    EXPECT_EQ(m_dialogs.folderCalls().back(), "");
 
     // The same folder again lists every file twice.
     click("Command11");
@@ -298,9 +256,9 @@ TEST_F(MainWindowTest, FolderChoice) {
 
     // Cancel: a message and no change.
     click("Command11");
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_EQ(m_messages.texts[0], "请选择目录");
-    EXPECT_EQ(m_messages.titles[0], "");
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, "请选择目录");
+    EXPECT_EQ(m_messages.shown()[0].title, "");
     EXPECT_EQ(list("List1")->count(), 6);
 }
 
@@ -368,8 +326,8 @@ TEST_F(MainWindowTest, ClearKeepsSumAndFillLists) {
 TEST_F(MainWindowTest, SourceFolderSetting) {
     // An empty list: the message, then the default folders.
     click("Option2");
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_EQ(m_messages.texts[0], "请先选择EXCEL文件");
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, "请先选择EXCEL文件");
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
     EXPECT_EQ(m_window->outputFolder(), (m_home / "QLX" / "OUT").string() + "/");
 
@@ -386,17 +344,17 @@ TEST_F(MainWindowTest, SourceFolderSetting) {
 TEST_F(MainWindowTest, ChosenOutputFolder) {
     // Cancel at first use: the default folders.
     click("Option3");
-    EXPECT_EQ(m_dialogs.folderTitles.back(), "请选择PDF文件保存目录");
+    EXPECT_EQ(m_dialogs.folderCalls().back(), "请选择PDF文件保存目录");
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
     EXPECT_EQ(m_window->outputFolder(), (m_home / "QLX" / "OUT").string() + "/");
 
-    m_dialogs.folderAnswers = {"/srv/out"};
+    m_dialogs.queueFolder("/srv/out");
     click("Option3");
     EXPECT_EQ(m_window->outputFolder(), "/srv/out/");
     // Cancel after a choice keeps it.
     click("Option3");
     EXPECT_EQ(m_window->outputFolder(), "/srv/out/");
-    m_dialogs.folderAnswers = {"/"};
+    m_dialogs.queueFolder("/");
     click("Option3");
     EXPECT_EQ(m_window->outputFolder(), "/");
 }
@@ -404,7 +362,7 @@ TEST_F(MainWindowTest, ChosenOutputFolder) {
 TEST_F(MainWindowTest, ViewerReportsAFileItCannotOpen) {
     auto* files = list("List1");
     QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(m_messages.texts.empty()); // an empty list: nothing
+    EXPECT_TRUE(m_messages.shown().empty()); // an empty list: nothing
 
     touch("broken.xlsx");
     chooseFiles(data("broken.xlsx"));
@@ -413,8 +371,8 @@ TEST_F(MainWindowTest, ViewerReportsAFileItCannotOpen) {
     const QPoint centre = files->visualItemRect(files->item(0)).center();
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, centre);
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_NE(m_messages.texts[0].find(data("broken.xlsx")), std::string::npos);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_NE(m_messages.shown()[0].text.find(data("broken.xlsx")), std::string::npos);
     EXPECT_TRUE(m_window->fileTicks()[0]);
 }
 
@@ -441,7 +399,7 @@ TEST_F(MainWindowTest, PositionListsFollowTheSheetChoice) {
 
 TEST_F(MainWindowTest, ExitClosesTheWindowAndClipboardIsErased) {
     m_window->EraseClipboard();
-    EXPECT_EQ(m_clipboard.erased, 1);
+    EXPECT_EQ(m_clipboard.eraseCount(), 1);
     m_window->findChild<QAction*>("exit")->trigger();
     EXPECT_FALSE(m_window->isVisible());
 }
