@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace spreadsheet {
@@ -108,9 +109,12 @@ private:
     std::vector<Fill> m_fills;
     std::vector<Border> m_borders;
     std::vector<CellStyle> m_styles;
-    // hash indexes for deduplication live in the implementation
-    struct Index;
-    std::shared_ptr<Index> m_index;
+    // Deduplication indexes keyed by a serialised form of each entry; plain members, so a copy of the table
+    // owns its own indexes.
+    std::unordered_map<std::string, uint32_t> m_fontIndex;
+    std::unordered_map<std::string, uint32_t> m_fillIndex;
+    std::unordered_map<std::string, uint32_t> m_borderIndex;
+    std::unordered_map<std::string, uint32_t> m_styleIndex;
 };
 
 } // namespace spreadsheet

@@ -112,6 +112,8 @@ public:
     StringPool& strings() { return *m_strings; }
     const StringPool& strings() const { return *m_strings; }
     std::shared_ptr<StringPool> sharedStrings() const { return m_strings; }
+    // A frozen copy of the style table for clipboard snapshots; reused while the table has not grown.
+    std::shared_ptr<const StyleTable> styleSnapshot() const;
 
     // Raw theme part of an xlsx source, written back on save (colours by theme index depend on it); empty for
     // workbooks that came from elsewhere.
@@ -138,6 +140,7 @@ private:
     StyleTable m_styles;
     std::shared_ptr<StringPool> m_strings;
     std::string m_themeXml;
+    mutable std::shared_ptr<const StyleTable> m_styleSnapshot;
     Worksheet* m_active = nullptr;
     bool m_saved = true;
     bool m_readOnly = false;

@@ -90,6 +90,7 @@ public:
     Worksheet& copyAfter(Worksheet& after);
     // The sheet's selection (A1 at first).
     Range selection();
+    void setSelection(const CellRect& rect) { m_selection = rect; }
 
     // --- model ---
     // nullptr when the cell is not stored.
@@ -143,6 +144,8 @@ public:
 
     // Deletes one whole row: rows below move up with their heights, merged ranges and formula references follow.
     void deleteRow(int row);
+    // Deletes `count` whole rows from `firstRow` down, as one step.
+    void deleteRows(int firstRow, int count);
 
     detail::SheetData& data() { return *m_data; }
     const detail::SheetData& data() const { return *m_data; }

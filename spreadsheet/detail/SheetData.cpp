@@ -1,0 +1,274 @@
+#include "spreadsheet/detail/SheetData.h"
+
+#include <algorithm>
+
+namespace spreadsheet::detail {
+
+namespace {
+bool keepCell(const Cell& c) { return !c.isEmpty() || c.style != 0; }
+
+bool dependent(const Cell& c) { return c.formula && c.formula->dependsOnOtherRows(); }
+
+auto cellAt(std::vector<Cell>& cells, int col) {
+    return std::lower_bound(cells.begin(), cells.end(), col, [](const Cell& c, int v) { return c.col < v; });
+}
+} // namespace
+
+size_t SheetData::chunkFor(int row) const {
+    auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), row,
+                               [](int r, const Chunk& ch) { return r < ch.base; });
+    return it == m_chunks.begin() ? 0 : static_cast<size_t>(it - m_chunks.begin() - 1);
+}
+
+const RowData* SheetData::findRow(int row) const { return const_cast<SheetData*>(this)->findRow(row); }
+
+RowData* SheetData::findRow(int row) {
+    if (m_chunks.empty()) {
+        return nullptr;
+    }
+    Chunk& ch = m_chunks[chunkFor(row)];
+    if (row < ch.base) {
+        return nullptr;
+    }
+    auto rel = static_cast<uint32_t>(row - ch.base);
+    auto it = std::lower_bound(ch.rows.begin(), ch.rows.end(), rel,
+                               [](const RowData& r, uint32_t v) { return r.rel < v; });
+    return it != ch.rows.end() && it->rel == rel ? &*it : nullptr;
+}
+
+RowData& SheetData::ensureRow(int row) {
+    m_usedValid = false;
+    if (m_chunks.empty()) {
+        m_chunks.push_back(Chunk{row, 0, {}});
+    }
+    size_t ci = chunkFor(row);
+    Chunk* ch = &m_chunks[ci];
+    if (row < ch->base) {
+        // Only the first chunk can start above a new row: move its base down.
+        auto shift = static_cast<uint32_t>(ch->base - row);
+        for (auto& r : ch->rows) {
+            r.rel += shift;
+        }
+        ch->base = row;
+    }
+    auto rel = static_cast<uint32_t>(row - ch->base);
+    auto it = std::lower_bound(ch->rows.begin(), ch->rows.end(), rel,
+                               [](const RowData& r, uint32_t v) { return r.rel < v; });
+    if (it != ch->rows.end() && it->rel == rel) {
+        return *it;
+    }
+    size_t pos = static_cast<size_t>(it - ch->rows.begin());
+    RowData fresh;
+    fresh.rel = rel;
+    ch->rows.insert(it, std::move(fresh));
+    if (ch->rows.size() > 2 * kChunkRows) {
+        splitIfLarge(ci);
+        return *findRow(row);
+    }
+    return ch->rows[pos];
+}
+
+void SheetData::splitIfLarge(size_t ci) {
+    Chunk& ch = m_chunks[ci];
+    size_t half = ch.rows.size() / 2;
+    Chunk next;
+    next.base = ch.rowOf(ch.rows[half]);
+    next.rows.assign(std::make_move_iterator(ch.rows.begin() + static_cast<long>(half)),
+                     std::make_move_iterator(ch.rows.end()));
+    ch.rows.resize(half);
+    for (auto& r : next.rows) {
+        r.rel = static_cast<uint32_t>(ch.base + static_cast<int>(r.rel) - next.base);
+        for (const auto& c : r.cells) {
+            if (dependent(c)) {
+                ++next.formulas;
+            }
+        }
+    }
+    ch.formulas -= next.formulas;
+    m_chunks.insert(m_chunks.begin() + static_cast<long>(ci) + 1, std::move(next));
+}
+
+const Cell* SheetData::findCell(int row, int col) const { return const_cast<SheetData*>(this)->findCell(row, col); }
+
+Cell* SheetData::findCell(int row, int col) {
+    RowData* r = findRow(row);
+    if (!r) {
+        return nullptr;
+    }
+    auto it = cellAt(r->cells, col);
+    return it != r->cells.end() && it->col == col ? &*it : nullptr;
+}
+
+void SheetData::countIn(Chunk& ch, const Cell& c, int sign) {
+    m_cells += static_cast<size_t>(sign);
+    if (dependent(c)) {
+        ch.formulas += static_cast<uint32_t>(sign);
+        m_formulas += static_cast<size_t>(sign);
+    }
+}
+
+void SheetData::putCell(int row, Cell cell) {
+    if (!keepCell(cell)) {
+        eraseCell(row, cell.col);
+        return;
+    }
+    RowData& r = ensureRow(row);
+    Chunk& ch = m_chunks[chunkFor(row)];
+    auto it = cellAt(r.cells, cell.col);
+    countIn(ch, cell, +1);
+    if (it != r.cells.end() && it->col == cell.col) {
+        countIn(ch, *it, -1);
+        *it = std::move(cell);
+    } else {
+        r.cells.insert(it, std::move(cell));
+    }
+}
+
+void SheetData::dropRowIfEmpty(size_t ci, size_t ri) {
+    Chunk& ch = m_chunks[ci];
+    if (!ch.rows[ri].cells.empty() || ch.rows[ri].hasInfo) {
+        return;
+    }
+    ch.rows.erase(ch.rows.begin() + static_cast<long>(ri));
+    if (ch.rows.empty()) {
+        m_chunks.erase(m_chunks.begin() + static_cast<long>(ci));
+    }
+}
+
+void SheetData::eraseCell(int row, int col) {
+    replaceSpan(row, col, col, {});
+}
+
+void SheetData::replaceSpan(int row, int c0, int c1, std::vector<Cell>&& cells) {
+    RowData* r = cells.empty() ? findRow(row) : &ensureRow(row);
+    if (!r) {
+        return;
+    }
+    m_usedValid = false;
+    size_t ci = chunkFor(row);
+    Chunk& ch = m_chunks[ci];
+    auto first = cellAt(r->cells, c0);
+    auto last = cellAt(r->cells, c1 + 1);
+    for (auto it = first; it != last; ++it) {
+        countIn(ch, *it, -1);
+    }
+    std::erase_if(cells, [](const Cell& c) { return !keepCell(c); });
+    for (const auto& c : cells) {
+        countIn(ch, c, +1);
+    }
+    size_t common = std::min(static_cast<size_t>(last - first), cells.size());
+    std::move(cells.begin(), cells.begin() + static_cast<long>(common), first);
+    if (common < static_cast<size_t>(last - first)) {
+        r->cells.erase(first + static_cast<long>(common), last);
+    } else if (common < cells.size()) {
+        r->cells.insert(first + static_cast<long>(common), std::make_move_iterator(cells.begin() + static_cast<long>(common)),
+                        std::make_move_iterator(cells.end()));
+    }
+    if (r->cells.empty() && !r->hasInfo) {
+        auto rel = static_cast<uint32_t>(row - ch.base);
+        auto it = std::lower_bound(ch.rows.begin(), ch.rows.end(), rel,
+                                   [](const RowData& x, uint32_t v) { return x.rel < v; });
+        dropRowIfEmpty(ci, static_cast<size_t>(it - ch.rows.begin()));
+    }
+}
+
+void SheetData::replaceFormula(int row, Cell& cell, FormulaPtr formula) {
+    Chunk& ch = m_chunks[chunkFor(row)];
+    countIn(ch, cell, -1);
+    cell.formula = std::move(formula);
+    countIn(ch, cell, +1);
+    m_usedValid = false;
+}
+
+void SheetData::setRowInfo(int row, const RowInfo& info) {
+    bool blank = info.height == 0 && !info.customHeight && !info.hidden && info.style == 0;
+    if (blank) {
+        RowData* r = findRow(row);
+        if (!r) {
+            return;
+        }
+        r->hasInfo = false;
+        r->info = {};
+        if (r->cells.empty()) {
+            size_t ci = chunkFor(row);
+            Chunk& ch = m_chunks[ci];
+            dropRowIfEmpty(ci, static_cast<size_t>(r - ch.rows.data()));
+        }
+        return;
+    }
+    RowData& r = ensureRow(row);
+    r.hasInfo = true;
+    r.info = info;
+}
+
+void SheetData::deleteRows(int first, int count) {
+    if (count <= 0 || m_chunks.empty()) {
+        return;
+    }
+    m_usedValid = false;
+    int last = first + count - 1;
+    for (size_t ci = chunkFor(first); ci < m_chunks.size(); ++ci) {
+        Chunk& ch = m_chunks[ci];
+        if (ch.rows.empty() || ch.lastRow() < first) {
+            continue;
+        }
+        if (ch.base > last) {
+            ch.base -= count;
+            continue;
+        }
+        int newBase = std::min(ch.base, first);
+        std::vector<RowData> kept;
+        kept.reserve(ch.rows.size());
+        for (auto& r : ch.rows) {
+            int row = ch.rowOf(r);
+            if (row >= first && row <= last) {
+                for (const auto& c : r.cells) {
+                    countIn(ch, c, -1);
+                }
+                continue;
+            }
+            int moved = row > last ? row - count : row;
+            r.rel = static_cast<uint32_t>(moved - newBase);
+            kept.push_back(std::move(r));
+        }
+        ch.rows = std::move(kept);
+        ch.base = newBase;
+    }
+    std::erase_if(m_chunks, [](const Chunk& ch) { return ch.rows.empty(); });
+}
+
+void SheetData::clearAll() {
+    m_chunks.clear();
+    m_cells = 0;
+    m_formulas = 0;
+    m_usedValid = false;
+}
+
+std::optional<CellRect> SheetData::usedRect() const {
+    if (m_usedValid) {
+        return m_used;
+    }
+    std::optional<CellRect> box;
+    for (const auto& ch : m_chunks) {
+        for (const auto& r : ch.rows) {
+            if (r.cells.empty()) {
+                continue;
+            }
+            int row = ch.rowOf(r);
+            int left = r.cells.front().col;
+            int right = r.cells.back().col;
+            if (!box) {
+                box = CellRect{row, left, row, right};
+            } else {
+                box->bottom = row;
+                box->left = std::min(box->left, left);
+                box->right = std::max(box->right, right);
+            }
+        }
+    }
+    m_used = box;
+    m_usedValid = true;
+    return box;
+}
+
+} // namespace spreadsheet::detail

@@ -1,0 +1,134 @@
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Clipboard.h"
+#include "spreadsheet/Error.h"
+#include "tests/support/WorkbookBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace spreadsheet;
+using testsupport::makeWorkbook;
+using testsupport::sheetGrid;
+
+namespace {
+
+struct EndCase {
+    const char* name;
+    std::vector<int> filledRows; // rows of column B that hold a value
+    int start;
+    int expected;
+};
+
+class EndUpTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndUpTest, FollowsTheRules) {
+    const EndCase& c = GetParam();
+    auto book = makeWorkbook({{"S", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    for (int r : c.filledRows) {
+        s.setValue(r, 2, Value::fromNumber(r));
+    }
+    EXPECT_EQ(s.cells(c.start, 2).end(XlDirection::Up).row(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndUpTest,
+    ::testing::Values(EndCase{"EmptyColumnGivesRowOne", {}, 500, 1}, EndCase{"RowOneStays", {1, 2}, 1, 1},
+                      EndCase{"EmptyStartJumpsToLastFilled", {3, 4, 5}, 100, 5},
+                      EndCase{"FilledStartWithFilledAboveStopsAtTopOfRun", {2, 3, 4, 5, 6}, 6, 2},
+                      EndCase{"RunReachingRowOne", {1, 2, 3}, 3, 1},
+                      EndCase{"FilledStartWithEmptyAboveJumps", {2, 6}, 6, 2},
+                      EndCase{"FilledStartNothingAboveGivesOne", {6}, 6, 1},
+                      EndCase{"EmptyStartRightBelowRun", {4, 5}, 6, 5},
+                      EndCase{"EmptyStartFromLastRow", {7}, kMaxRows, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineRangeTest, UsedRangeIsTheBoundingBoxNotAnchoredAtA1) {
+    auto book = makeWorkbook({{"S", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    EXPECT_EQ(s.usedRange().address(), "$A$1");
+    EXPECT_EQ(s.usedRange().rowsCount(), 1);
+    s.setValue(10, 1, Value::fromNumber(1));
+    EXPECT_EQ(s.usedRange().address(), "$A$10");
+    s.setValue(12, 4, Value::fromText("x"));
+    s.setValue(11, 3, Value::fromText("y"));
+    Range used = s.usedRange();
+    EXPECT_EQ(used.address(), "$A$10:$D$12");
+    EXPECT_EQ(used.rowsCount(), 3);
+    EXPECT_EQ(used.columnsCount(), 4);
+}
+
+TEST(EngineRangeTest, UsedRangeStartsBelowAndRightOfA1AndCountsFormatOnlyCells) {
+    auto book = makeWorkbook({{"S", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    CellStyle bold;
+    Font f;
+    f.bold = true;
+    bold.font = book->styles().addFont(f);
+    s.setValue(5, 3, Value::fromNumber(1));
+    s.setStyle(8, 6, book->styles().addStyle(bold));
+    s.setRowHeight(20, 30); // a height alone does not count
+    EXPECT_EQ(s.usedRange().address(), "$C$5:$F$8");
+}
+
+TEST(EngineRangeTest, CountACountsEveryNonEmptyCellIncludingEmptyTextFormulas) {
+    auto book = makeWorkbook({{"S", {{"1", "x", "TRUE", "#N/A", "=\"\"|'", "", "'"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    CellStyle st;
+    st.numberFormat = "0.00";
+    s.setStyle(1, 8, book->styles().addStyle(st)); // formatting alone is empty
+    auto app = Application::create();
+    EXPECT_EQ(app->worksheetFunction().countA(s.rows(1)), 6);
+    EXPECT_EQ(app->worksheetFunction().countA(s.range("B1:C1")), 2);
+}
+
+TEST(EngineRangeTest, AddressIsAbsolute) {
+    auto book = makeWorkbook({{"S", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    struct Case {
+        Range range;
+        const char* expected;
+    };
+    std::vector<Case> cases = {{s.cells(37, 6), "$F$37"},
+                               {s.range("a1:c5"), "$A$1:$C$5"},
+                               {s.range("$B$2"), "$B$2"},
+                               {s.columns("A:Z"), "$A:$Z"},
+                               {s.rows(3), "$3:$3"},
+                               {s.cells(kMaxRows, kMaxColumns), "$XFD$1048576"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.range.address(), c.expected);
+    }
+}
+
+TEST(EngineRangeTest, BadAddressesThrow) {
+    auto book = makeWorkbook({{"S", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    for (const char* bad : {"", "A0", "XFE1", "A1048577", "1A", "A1:", "$$A1", "A:1"}) {
+        EXPECT_THROW(s.range(bad), Error) << bad;
+    }
+}
+
+TEST(EngineRangeTest, PasteWithEmptyClipboardThrows) {
+    Clipboard::instance().clear();
+    auto book = makeWorkbook({{"S", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    EXPECT_THROW(s.paste(), Error);
+    EXPECT_THROW(s.cells(1, 1).pasteSpecial(XlPasteType::Values), Error);
+}
+
+TEST(EngineRangeTest, PasteCopiesEverythingAtTheSelection) {
+    auto src = makeWorkbook({{"S", {{"1", "a", "=A1*2|2"}, {"", "=$A$1+B1|#VALUE!", "x"}}}});
+    auto dst = makeWorkbook({{"T", {{"keep"}}}});
+    Worksheet& s = src->worksheets().item(1);
+    Worksheet& t = dst->worksheets().item(1);
+    s.range("A1:C2").copy();
+    t.cells(3, 2).select();
+    t.paste();
+    src.reset(); // the snapshot outlives its workbook
+    EXPECT_EQ(sheetGrid(t, {1, 1, 4, 4}),
+              (testsupport::Grid{{"keep", "", "", ""},
+                                 {"", "", "", ""},
+                                 {"", "1", "a", "=B3*2|2"},
+                                 {"", "", "=$A$1+C3|#VALUE!", "x"}}));
+}
+
+} // namespace
