@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,61 @@ double to15(double v) {
     return std::strtod(buf, nullptr);
 }
 
+// `a` (>= 0) with `decimals` places, rounded half away from zero on its 15 significant digits, as a cell
+// shows it (printf would round 2.675 down, from its binary value).
+std::string fixed(double a, int decimals) {
+    decimals = std::clamp(decimals, 0, 30);
+    if (a == 0 || !(a < 1e300)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, a == 0 ? 0.0 : a);
+        return buf;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", a);
+    std::string mant;
+    for (const char* p = buf; *p && *p != 'e'; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p))) {
+            mant += *p;
+        }
+    }
+    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    // digits of the number with the decimal point after position `point`
+    int point = exp + 1;
+    std::string digits = mant;
+    if (point <= 0) {
+        digits = std::string(static_cast<size_t>(-point + 1), '0') + digits;
+        point = 1;
+    }
+    if (static_cast<int>(digits.size()) < point + decimals + 1) {
+        digits.append(static_cast<size_t>(point + decimals + 1 - static_cast<int>(digits.size())), '0');
+    }
+    bool up = digits[static_cast<size_t>(point + decimals)] >= '5';
+    digits.resize(static_cast<size_t>(point + decimals));
+    if (up) {
+        int i = static_cast<int>(digits.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digits[static_cast<size_t>(i)] == '9') {
+                digits[static_cast<size_t>(i)] = '0';
+            } else {
+                ++digits[static_cast<size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0) {
+            digits = "1" + digits;
+            ++point;
+        }
+    }
+    std::string ip = digits.substr(0, static_cast<size_t>(point));
+    size_t nz = ip.find_first_not_of('0');
+    ip = nz == std::string::npos ? "0" : ip.substr(nz);
+    std::string out = ip;
+    if (decimals > 0) {
+        out += "." + digits.substr(static_cast<size_t>(point));
+    }
+    return out;
+}
+
 std::string generalNumber(double v) {
     if (std::isnan(v) || std::isinf(v)) {
         return "#NUM!";
@@ -226,11 +282,9 @@ std::string generalNumber(double v) {
     }
     int intDigits = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
     int decimals = std::max(0, 10 - intDigits);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s = stripZeros(buf);
-    if (s == "-0") {
-        s = "0";
+    std::string s = stripZeros(fixed(a, decimals));
+    if (s != "0" && v < 0) {
+        s = "-" + s;
     }
     return s;
 }
@@ -274,7 +328,7 @@ bool serialToDate(double serial, DateParts& out) {
         return true;
     }
     // days since 1970-01-01 of the date: serial 25569 is 1970-01-01
-    long long z = (d < 60 ? d + 1 : d) - 25569 + 719468 - 1;
+    long long z = (d < 60 ? d + 1 : d) - 25569 + 719468;
     long long era = (z >= 0 ? z : z - 146096) / 146097;
     long long doe = z - era * 146097;
     long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -569,9 +623,7 @@ std::string formatNumberSection(double v, const std::vector<Part>& parts, bool& 
         bool plus = lowerPattern[ePos + 1] == '+';
         numberText = ms + "E" + (exp < 0 ? "-" : plus ? "+" : "") + ed;
     } else {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f", decMax, a);
-        std::string s = buf;
+        std::string s = fixed(a, decMax);
         std::string ip = s.substr(0, s.find('.'));
         std::string dp = s.find('.') == std::string::npos ? "" : s.substr(s.find('.') + 1);
         while (static_cast<int>(dp.size()) > decMin && !dp.empty() && dp.back() == '0') {
