@@ -2,9 +2,12 @@
 
 #include "app/FileListWidget.h"
 #include "core/WorkingFolders.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/Language.h"
 #include "sources/FileIntake.h"
 #include "spreadsheet/Application.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/window/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,6 +146,8 @@ void Form1::buildUi() {
     connect(m_option1, &QRadioButton::clicked, this, &Form1::UseDefaultFolders);
     connect(m_option2, &QRadioButton::clicked, this, &Form1::UseSourceFolder);
     connect(m_option3, &QRadioButton::clicked, this, &Form1::ChooseOutputFolder);
+    // The language of the texts chosen when they are shown follows the language setting.
+    connect(m_eng, &QRadioButton::toggled, this, [](bool on) { platform::setLanguageEnglish(on); });
 }
 
 QWidget* Form1::buildTopStrip() {
@@ -399,6 +404,7 @@ void Form1::buildMenus() {
 
 void Form1::InitMainWindow() {
     m_chi->setChecked(true);
+    platform::setLanguageEnglish(false);
     m_ssTab1->setTabVisible(5, false);
     m_ssTab1->setTabVisible(6, !m_eng->isChecked());
     m_list12->clear();
@@ -412,7 +418,7 @@ void Form1::InitMainWindow() {
     chooseOption1();
     m_workFolder = core::defaultWorkFolderText();
     m_outputFolder = core::defaultOutputFolderText();
-    setWindowTitle(QStringLiteral("NorvikSheetwright ZORVA9.2"));
+    setWindowTitle(QString::fromUtf8(platform::kApplicationTitle));
 
     m_combo4->clear();
     m_combo5->clear();
@@ -686,10 +692,7 @@ void Form1::ExitProgram() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // The program's own windows close with the main window; workbook windows are not its children and stay.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        if (child->isWindow() && child->isVisible())
-            child->close();
-    }
+    // The program's own windows close with the main window; the workbook windows stay.
+    window::WindowRegistry::closeProgramWindows(this);
     event->accept();
 }
