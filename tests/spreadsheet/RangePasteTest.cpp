@@ -1,0 +1,209 @@
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Clipboard.h"
+#include "spreadsheet/Error.h"
+#include "tests/support/WorkbookBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace spreadsheet;
+using testsupport::describeCell;
+using testsupport::Grid;
+using testsupport::makeWorkbook;
+using testsupport::numberFormatOf;
+using testsupport::sheetGrid;
+
+namespace {
+
+uint32_t styled(Workbook& book, const std::string& numberFormat, bool bold, const std::string& fillRgb) {
+    CellStyle s;
+    s.numberFormat = numberFormat;
+    if (bold) {
+        Font f;
+        f.bold = true;
+        s.font = book.styles().addFont(f);
+    }
+    if (!fillRgb.empty()) {
+        Fill fill;
+        fill.pattern = "solid";
+        fill.foreground.kind = Color::Kind::Rgb;
+        fill.foreground.argb = static_cast<uint32_t>(std::stoul(fillRgb, nullptr, 16));
+        s.fill = book.styles().addFill(fill);
+    }
+    return book.styles().addStyle(s);
+}
+
+const CellStyle& styleOf(const Worksheet& s, int row, int col) {
+    const Cell* c = s.cell(row, col);
+    return s.parent().styles().style(c ? c->style : 0);
+}
+
+struct Fixture {
+    std::unique_ptr<Workbook> src = makeWorkbook({{"S", {{"1.5", "=A1*2|3", "text"}}}}, "src.xlsx");
+    std::unique_ptr<Workbook> dst = makeWorkbook({{"T", {{"9", "9", "9", "9"}}}}, "dst.xlsx");
+    Worksheet& s = src->worksheets().item(1);
+    Worksheet& t = dst->worksheets().item(1);
+    Fixture() {
+        uint32_t boldMoney = styled(*src, "0.00", true, "");
+        for (int c = 1; c <= 3; ++c) {
+            s.setStyle(1, c, boldMoney);
+        }
+        uint32_t yellow = styled(*dst, "General", false, "FFFFFF00");
+        for (int c = 1; c <= 4; ++c) {
+            t.setStyle(1, c, yellow);
+        }
+        s.setColumnWidth(2, 20);
+        s.setRowHeight(1, 30);
+        s.range("A1:C1").copy();
+    }
+};
+
+TEST(RangePasteTest, ValuesAndNumberFormatsKeepsOtherDestinationFormats) {
+    Fixture f;
+    f.t.cells(1, 1).pasteSpecial(XlPasteType::ValuesAndNumberFormats);
+    EXPECT_EQ(sheetGrid(f.t), (Grid{{"1.5", "3", "text", "9"}}));
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(numberFormatOf(f.t, 1, c), "0.00");
+        EXPECT_EQ(f.dst->styles().fill(styleOf(f.t, 1, c).fill).pattern, "solid"); // the destination's fill stays
+        EXPECT_FALSE(f.dst->styles().font(styleOf(f.t, 1, c).font).bold);
+    }
+    EXPECT_EQ(numberFormatOf(f.t, 1, 4), "General");
+    EXPECT_EQ(f.t.columnWidth(2), kDefaultColumnWidth);
+    EXPECT_EQ(f.t.rowHeight(1), kDefaultRowHeight);
+}
+
+TEST(RangePasteTest, ValuesPasteLeavesFormatsAlone) {
+    Fixture f;
+    f.t.cells(1, 2).pasteSpecial(XlPasteType::Values);
+    EXPECT_EQ(sheetGrid(f.t), (Grid{{"9", "1.5", "3", "text"}}));
+    EXPECT_EQ(numberFormatOf(f.t, 1, 2), "General");
+    EXPECT_EQ(f.dst->styles().fill(styleOf(f.t, 1, 2).fill).pattern, "solid");
+}
+
+TEST(RangePasteTest, FormatsPasteLeavesValuesAlone) {
+    Fixture f;
+    f.t.cells(1, 1).pasteSpecial(XlPasteType::Formats);
+    EXPECT_EQ(sheetGrid(f.t), (Grid{{"9", "9", "9", "9"}}));
+    EXPECT_EQ(numberFormatOf(f.t, 1, 1), "0.00");
+    EXPECT_TRUE(f.dst->styles().font(styleOf(f.t, 1, 1).font).bold);
+    EXPECT_EQ(f.dst->styles().fill(styleOf(f.t, 1, 1).fill).pattern, "none");
+    EXPECT_EQ(f.dst->styles().fill(styleOf(f.t, 1, 4).fill).pattern, "solid");
+}
+
+TEST(RangePasteTest, ColumnWidthsPasteOnlyWidths) {
+    Fixture f;
+    f.t.cells(5, 3).pasteSpecial(XlPasteType::ColumnWidths);
+    EXPECT_EQ(f.t.columnWidth(3), kDefaultColumnWidth);
+    EXPECT_EQ(f.t.columnWidth(4), 20);
+    EXPECT_EQ(sheetGrid(f.t), (Grid{{"9", "9", "9", "9"}}));
+    EXPECT_EQ(f.t.cellCount(), 4u);
+}
+
+TEST(RangePasteTest, PasteAllBringsValuesFormulasAndFormatsAcrossWorkbooks) {
+    Fixture f;
+    f.t.cells(2, 2).pasteSpecial(XlPasteType::All);
+    f.src.reset();
+    EXPECT_EQ(sheetGrid(f.t, {2, 2, 2, 4}), (Grid{{"1.5", "=B2*2|3", "text"}}));
+    EXPECT_EQ(numberFormatOf(f.t, 2, 3), "0.00");
+    EXPECT_TRUE(f.dst->styles().font(styleOf(f.t, 2, 3).font).bold);
+    EXPECT_EQ(f.t.rowHeight(2), kDefaultRowHeight); // heights are not pasted
+}
+
+struct AddCase {
+    const char* dest;
+    const char* source;
+    const char* expected;
+};
+
+// Paste type 12 with the Add operation, cell by cell; the destination sits in row 9 of column B.
+TEST(RangePasteTest, AddOperationCombinesCellByCell) {
+    const std::vector<AddCase> cases = {
+        {"", "5", "5"},
+        {"3", "5", "8"},
+        {"3", "", "3"},
+        {"", "", ""},
+        {"x", "5", "x"},
+        {"", "t", "t"},
+        {"3", "t", "3"},
+        {"x", "t", "x"},
+        {"#N/A", "5", "#N/A"},
+        {"3", "#DIV/0!", "#DIV/0!"},
+        {"#N/A", "#DIV/0!", "#N/A"},
+        {"TRUE", "2", "3"},
+        {"2", "TRUE", "3"},
+        {"1.25", "-0.25", "1"},
+        {"=A9*2|4", "5", "=(A9*2)+5|9"},
+        {"=A9*2|4", "", "=A9*2|4"},
+        {"=A9*2|4", "t", "=A9*2|4"},
+        {"=A9*2|4", "2.5", "=(A9*2)+2.5|6.5"},
+        {"=A9*2|#N/A", "1", "=(A9*2)+1|#N/A"},
+    };
+    for (const auto& c : cases) {
+        auto src = makeWorkbook({{"S", {{c.source}}}});
+        auto dst = makeWorkbook({{"T", {{}, {}, {}, {}, {}, {}, {}, {}, {"", c.dest}}}});
+        Worksheet& s = src->worksheets().item(1);
+        Worksheet& t = dst->worksheets().item(1);
+        s.setStyle(1, 1, styled(*src, "#,##0.00", false, ""));
+        s.cells(1, 1).copy();
+        t.cells(9, 2).pasteSpecial(XlPasteType::ValuesAndNumberFormats, XlPasteSpecialOperation::Add);
+        EXPECT_EQ(describeCell(t, 9, 2), c.expected) << c.dest << " + " << c.source;
+        if (t.cell(9, 2)) {
+            EXPECT_EQ(numberFormatOf(t, 9, 2), "#,##0.00") << c.dest << " + " << c.source;
+        }
+    }
+}
+
+TEST(RangePasteTest, AddOperationOverABlock) {
+    auto src = makeWorkbook({{"S", {{"1", "2"}, {"", "x"}, {"4", "5"}}}});
+    auto dst = makeWorkbook({{"T", {{"10", ""}, {"20", "30"}, {"y", "=1+1|2"}}}});
+    src->worksheets().item(1).range("A1:B3").copy();
+    Worksheet& t = dst->worksheets().item(1);
+    t.cells(1, 1).pasteSpecial(XlPasteType::ValuesAndNumberFormats, XlPasteSpecialOperation::Add);
+    EXPECT_EQ(sheetGrid(t), (Grid{{"11", "2"}, {"20", "30"}, {"y", "=(1+1)+5|7"}}));
+}
+
+struct ShiftCase {
+    int row, col;
+    const char* expected;
+};
+
+TEST(RangePasteTest, PastedFormulasShiftTheirRelativeReferences) {
+    auto book = makeWorkbook({{"S", {{}, {}, {"", "", "=A1+$A$1+B$1+$A2+SUM(A1:B2)+Other!A1|0"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    s.cells(3, 3).copy();
+    const std::vector<ShiftCase> cases = {
+        {5, 4, "=B3+$A$1+C$1+$A4+SUM(B3:C4)+Other!B3|0"},
+        {3, 3, "=A1+$A$1+B$1+$A2+SUM(A1:B2)+Other!A1|0"},
+        {2, 3, "=#REF!+$A$1+B$1+$A1+SUM(#REF!)+Other!#REF!|0"},
+        {3, 2, "=#REF!+$A$1+A$1+$A2+SUM(#REF!)+Other!#REF!|0"},
+    };
+    for (const auto& c : cases) {
+        s.cells(c.row, c.col).select();
+        s.paste();
+        EXPECT_EQ(describeCell(s, c.row, c.col), c.expected) << c.row << "," << c.col;
+    }
+    // A reference that fell off the sheet stays #REF! when the cell moves on.
+    s.cells(2, 3).copy();
+    s.cells(9, 9).pasteSpecial(XlPasteType::All);
+    EXPECT_EQ(describeCell(s, 9, 9), "=#REF!+$A$1+H$1+$A8+SUM(#REF!)+Other!#REF!|0");
+}
+
+TEST(RangePasteTest, PasteThatDoesNotFitThrows) {
+    auto book = makeWorkbook({{"S", {{"1", "2"}, {"3", "4"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    s.range("A1:B2").copy();
+    EXPECT_THROW(s.cells(kMaxRows, 1).pasteSpecial(XlPasteType::Values), Error);
+    EXPECT_THROW(s.cells(1, kMaxColumns).pasteSpecial(XlPasteType::All), Error);
+    EXPECT_EQ(s.cellCount(), 4u);
+}
+
+TEST(RangePasteTest, CutCopyModeFalseEmptiesTheClipboard) {
+    auto book = makeWorkbook({{"S", {{"1"}}}});
+    book->worksheets().item(1).cells(1, 1).copy();
+    auto app = Application::create();
+    app->setCutCopyMode(true);
+    EXPECT_FALSE(Clipboard::instance().empty());
+    app->setCutCopyMode(false);
+    EXPECT_TRUE(Clipboard::instance().empty());
+}
+
+} // namespace
