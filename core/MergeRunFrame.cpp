@@ -1,0 +1,215 @@
+#include "core/MergeRunFrame.h"
+
+#include "core/Tolerant.h"
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
+
+namespace core {
+
+std::string progressCaption(int64_t number, int64_t count, bool english) {
+    return std::string(english ? "Process：（" : "进度：（") + std::to_string(number) + "/" + std::to_string(count) +
+           "）";
+}
+
+std::string mergeResultLine(const std::string& path, bool ok, bool english) {
+    if (ok)
+        return path + (english ? "--------Merge OK" : "--------合并OK");
+    return path + (english ? "--------not sucess,need merge again" : "--------不成功，需重新合并");
+}
+
+std::string closingMessageText(bool english) {
+    return english ? "The task is accomplished,Please click OK open the merge file;Please save file (Excel save )！"
+                   : "文件已经合并完毕；点击 确定 打开合并的文件；请注意保存（方法同常规Excel使用）！";
+}
+
+std::string closingMessageTitle(bool english) { return english ? "Note" : "提示"; }
+
+void clipboardPass(const platform::Services& services, int times) {
+    if (!services.clipboard)
+        return;
+    for (int i = 0; i < times; ++i) {
+        services.clipboard->eraseClipboard();
+        services.clipboard->clearToolkitClipboard();
+    }
+}
+
+namespace {
+
+void runStep(const MergeStep& step, MergeRunContext& ctx) {
+    if (step)
+        step(ctx);
+}
+
+void writeCaptions(const MergeRunOptions& options, MergeRunContext& ctx, bool ticked) {
+    MergeReport& report = *ctx.report;
+    const int64_t number = ctx.row + 1;
+    switch (options.captions) {
+    case CaptionTargets::FtOnly:
+        report.setProgressValue(number);
+        report.setCaption(progressCaption(number, ctx.rowCount, ctx.english));
+        break;
+    case CaptionTargets::FtAndFrame6:
+        report.setProgressValue(number);
+        report.setCaption(progressCaption(number, ctx.rowCount, ctx.english));
+        report.setHiddenFrameCaption("Frame6", progressCaption(number, ctx.rowCount, ctx.english));
+        break;
+    case CaptionTargets::InsertCaptions:
+        report.setHiddenFrameCaption("Frame18", progressCaption(number, ctx.rowCount, ctx.english));
+        if (ticked) {
+            report.setProgressValue(number);
+            report.setCaption(progressCaption(number, ctx.rowCount, false));
+            report.setHiddenFrameCaption("Frame6", progressCaption(number, ctx.rowCount, false));
+        }
+        break;
+    case CaptionTargets::BarOnly:
+        report.setProgressValue(number);
+        break;
+    }
+}
+
+void closeSource(MergeRunContext& ctx) {
+    if (!ctx.source)
+        return;
+    spreadsheet::Workbook* source = ctx.source;
+    ctx.source = nullptr;
+    // A source that is the output workbook itself (listed by the user) stays open.
+    if (source == ctx.output)
+        return;
+    tolerant([&] { source->close(false); });
+}
+
+bool sourceFailed(const MergeRunOptions& options, const MergeRunContext& ctx, int64_t sheetCount) {
+    if (options.failureTest == SourceFailureTest::NameListEmpty)
+        return ctx.sheetNameList.empty();
+    if (!ctx.source)
+        return true;
+    return static_cast<int64_t>(ctx.sheetNameList.size()) <= 2 * sheetCount;
+}
+
+} // namespace
+
+MergeRunResult runMergeFrame(const std::vector<MergeFileRow>& files, const MergeRunOptions& options,
+                             MergeReport& report, const platform::Services& services, bool english) {
+    MergeRunResult result;
+    MergeRunContext ctx;
+    ctx.files = &files;
+    ctx.report = &report;
+    ctx.services = services;
+    ctx.english = english;
+
+    std::string outputPath;
+    for (StartStep step : options.startOrder) {
+        switch (step) {
+        case StartStep::ClearReport:
+            report.clearLines();
+            break;
+        case StartStep::MakeOutput:
+            if (!options.makeOutputWithInstance && options.makeOutput) {
+                outputPath = options.makeOutput(ctx);
+                if (outputPath.empty())
+                    return result;
+            }
+            break;
+        case StartStep::HideMain:
+            report.hideMainWindow();
+            break;
+        case StartStep::ShowReport:
+            report.showReportWindow();
+            break;
+        }
+    }
+
+    // The merge's own instance; what can fail from here on is skipped step by step.
+    try {
+        ctx.app = spreadsheet::Application::create();
+    } catch (const spreadsheet::Error& e) {
+        if (services.messages)
+            services.messages->show(english ? std::string("The spreadsheet instance cannot be started: ") + e.what()
+                                            : std::string("无法启动电子表格实例：") + e.what());
+        return result;
+    }
+    result.app = ctx.app;
+    if (options.makeOutputWithInstance && options.makeOutput) {
+        outputPath = options.makeOutput(ctx);
+        if (outputPath.empty())
+            return result;
+    }
+    result.outputPath = outputPath;
+
+    tolerant([&] { ctx.app->setVisible(false); });
+    tolerant([&] { ctx.output = &ctx.app->workbooks().open(outputPath, false); });
+    runStep(options.prepareOutput, ctx);
+
+    ctx.rowCount = static_cast<int64_t>(files.size());
+    report.setProgressMaximum(ctx.rowCount);
+    if (options.sheetNameListStart == SheetNameListStart::EmptyOncePerRun)
+        ctx.sheetNameList.clear();
+
+    for (int64_t k = 0; k < ctx.rowCount; ++k) {
+        ctx.row = k;
+        const MergeFileRow& row = files[static_cast<size_t>(k)];
+        const bool take = options.ignoreTicks || row.ticked;
+        if (options.progressMaximumEveryRow)
+            report.setProgressMaximum(ctx.rowCount);
+        writeCaptions(options, ctx, take);
+        for (int i = 0; i < options.erasesBeforeTickTest; ++i)
+            if (services.clipboard)
+                services.clipboard->eraseClipboard();
+
+        if (take) {
+            if (options.sheetNameListStart == SheetNameListStart::SlashesPerFile)
+                ctx.sheetNameList = "//";
+            else if (options.sheetNameListStart == SheetNameListStart::EmptyPerFile)
+                ctx.sheetNameList.clear();
+            clipboardPass(services, options.passesBeforeOpen);
+
+            tolerant([&] { ctx.source = &ctx.app->workbooks().open(row.path, false); });
+            if (ctx.source)
+                runStep(options.afterOpen, ctx);
+
+            int64_t sheetCount = 0;
+            if (ctx.source) {
+                spreadsheet::Workbook& source = *ctx.source;
+                tolerant([&] { sheetCount = source.worksheets().count(); });
+                for (int s = 1; s <= sheetCount; ++s) {
+                    tolerant([&] {
+                        spreadsheet::Worksheet& sheet = source.worksheets().item(s);
+                        ctx.sheetNameList += sheet.name() + "//";
+                        if (options.deleteSheetNames)
+                            for (const std::string& name : sheet.names())
+                                source.names().deleteName(name, &sheet);
+                    });
+                }
+            }
+            const bool failed = sourceFailed(options, ctx, sheetCount);
+            report.addLine(mergeResultLine(row.path, !failed, english));
+            report.setCurrentRow(k);
+            clipboardPass(services, options.passesAfterResultLine);
+            if (ctx.source)
+                runStep(options.sheetWork, ctx);
+        }
+
+        if (take || !options.tailOnlyTickedRows) {
+            clipboardPass(services, options.tailPasses);
+            if (options.tailCutCopyModeOff)
+                tolerant([&] { ctx.app->setCutCopyMode(false); });
+            closeSource(ctx);
+            runStep(options.afterClose, ctx);
+        }
+    }
+
+    runStep(options.beforeClosingMessage, ctx);
+    if (options.showClosingMessage && services.messages)
+        services.messages->show(closingMessageText(english), platform::mb::Ok | platform::mb::Information,
+                                closingMessageTitle(english && !options.closingTitleAlwaysChinese));
+    runStep(options.afterClosingMessage, ctx);
+    runStep(options.beforeVisible, ctx);
+    tolerant([&] { ctx.app->setVisible(true); });
+
+    result.ran = true;
+    result.output = ctx.output;
+    return result;
+}
+
+} // namespace core
