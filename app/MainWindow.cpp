@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/FileListWidget.h"
+#include "app/ReportWindow.h"
 #include "core/WorkingFolders.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Language.h"
@@ -502,9 +503,24 @@ void Form1::EraseClipboard() {
         m_services.clipboard->eraseClipboard();
 }
 
-void Form1::onCommand8Clicked() {}
+// MergeChainAll: the inputs are read at the Click and handed to the merge as one value.
+void Form1::onCommand8Clicked() {
+    merges::chain::ChainAllInput input;
+    const std::vector<std::string> paths = filePaths();
+    const std::vector<bool> ticks = fileTicks();
+    for (size_t i = 0; i < paths.size(); ++i)
+        input.files.push_back({paths[i], i < ticks.size() && ticks[i]});
+    input.headerText = combo4Text();
+    input.footerText = combo5Text();
+    input.allSheets = quanbu();
+    input.positions = jielonglistTicks();
+    input.valuesMode = shuju();
+    input.removeEmptyRows = quchu();
+    input.english = eng();
+    app::runChainAllMerge(input, this, m_services);
+}
 
-void Form1::onViewReport() {}
+void Form1::onViewReport() { Form3::viewReport(this); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // File list
