@@ -56,9 +56,10 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         // Whether the close was accepted shows once the window has handled it: an accepted close hides it.
         QPointer<QWidget> window = qobject_cast<QWidget*>(watched);
-        QTimer::singleShot(0, this, [this, window, key = watched] {
-            if (!window || !window->isVisible())
-                closed(key);
+        // A window destroyed meanwhile has gone through `destroyed` already; its address may be a new window's.
+        QTimer::singleShot(0, this, [this, window] {
+            if (window && !window->isVisible())
+                closed(window);
         });
     }
     return QObject::eventFilter(watched, event);
