@@ -16,8 +16,10 @@ namespace spreadsheet {
 // style table, so it stays valid after the source closes.
 struct ClipboardSnapshot {
     CellRect source;                       // the copied block on its sheet
-    std::vector<std::vector<Cell>> rows;   // one entry per row of the block; cells with col relative (1 = left)
-    std::vector<double> rowHeights;        // per row of the block, points
+    // One entry per row of the block, cells with col relative (1 = left). Rows below the source sheet's last
+    // stored row are left out (they are empty), so a whole-column copy stays small.
+    std::vector<std::vector<Cell>> rows;
+    std::vector<double> rowHeights;        // per entry of `rows`, points
     std::vector<ColumnInfo> columns;       // per column of the block
     std::shared_ptr<StringPool> strings;   // the source workbook's texts
     std::shared_ptr<const StyleTable> styles; // copy of the source workbook's styles

@@ -393,23 +393,55 @@ void Range::deleteRows() const { m_sheet->deleteRows(m_rect.top, m_rect.rows());
 
 void Range::autoFitColumns() const {
     const Workbook& book = m_sheet->parent();
+    const StyleTable& styles = book.styles();
     const auto& merged = m_sheet->mergedRanges();
     std::vector<double> widest(static_cast<size_t>(m_rect.columns()), -1);
+    // The shown text's width of one cell; texts under General and whole numbers skip the formatter.
+    auto widthOf = [&](const Cell& c) -> double {
+        const std::string& code = styles.style(c.style < styles.styleCount() ? c.style : 0).numberFormat;
+        bool general = code == "General";
+        if (c.kind == CellKind::Text && (general || code.find('@') == std::string::npos)) {
+            if (general || code.find(';') == std::string::npos) {
+                return displayWidth(book.strings().get(c.text));
+            }
+        }
+        if (c.kind == CellKind::Number && general && c.number == std::floor(c.number) && std::fabs(c.number) < 1e11) {
+            double digits = c.number == 0 ? 1 : std::floor(std::log10(std::fabs(c.number))) + 1;
+            return digits + (c.number < 0 ? 1 : 0);
+        }
+        Value v;
+        switch (c.kind) {
+        case CellKind::Number:
+            v = Value::fromNumber(c.number);
+            break;
+        case CellKind::Text:
+            v = Value::fromText(std::string(book.strings().get(c.text)));
+            break;
+        case CellKind::Boolean:
+            v = Value::fromBoolean(c.boolean);
+            break;
+        case CellKind::Error:
+            v = Value::fromError(c.error);
+            break;
+        case CellKind::Empty:
+            break;
+        }
+        return displayWidth(formatValue(v, code));
+    };
     m_sheet->data().forRows(m_rect.top, m_rect.bottom, [&](int row, const detail::RowData& rd) {
-        for (const auto& c : rd.cells) {
-            if (c.col < m_rect.left || c.col > m_rect.right || c.isEmpty()) {
+        auto it = std::lower_bound(rd.cells.begin(), rd.cells.end(), m_rect.left,
+                                   [](const Cell& c, int v) { return c.col < v; });
+        for (; it != rd.cells.end() && it->col <= m_rect.right; ++it) {
+            const Cell& c = *it;
+            if (c.isEmpty()) {
                 continue;
             }
-            bool inMerge = std::any_of(merged.begin(), merged.end(),
-                                       [&](const CellRect& m) { return m.contains(row, c.col); });
-            if (inMerge) {
+            if (!merged.empty() &&
+                std::any_of(merged.begin(), merged.end(), [&](const CellRect& m) { return m.contains(row, c.col); })) {
                 continue;
             }
-            Value v = m_sheet->value(row, c.col);
-            const std::string& code = book.styles().style(c.style < book.styles().styleCount() ? c.style : 0).numberFormat;
-            double w = displayWidth(formatValue(v, code));
             auto& slot = widest[static_cast<size_t>(c.col - m_rect.left)];
-            slot = std::max(slot, w);
+            slot = std::max(slot, widthOf(c));
         }
     });
     for (size_t i = 0; i < widest.size(); ++i) {
