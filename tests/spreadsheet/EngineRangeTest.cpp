@@ -42,6 +42,55 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"EmptyStartFromLastRow", {7}, kMaxRows, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// End(xlDown), End(xlToLeft) and End(xlToRight) mirror End(xlUp).
+TEST(EngineRangeTest, EndInTheOtherDirections) {
+    auto book = makeWorkbook({{"S", {{"", "x", "x", "x", "", "", "x"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    for (int r : {3, 4, 5, 9}) {
+        s.setValue(r, 1, Value::fromNumber(r));
+    }
+    struct Case {
+        int row, col;
+        XlDirection direction;
+        int expectedRow, expectedCol;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, XlDirection::Down, 3, 1},          {3, 1, XlDirection::Down, 5, 1},
+        {5, 1, XlDirection::Down, 9, 1},          {9, 1, XlDirection::Down, kMaxRows, 1},
+        {1, 1, XlDirection::ToRight, 1, 2},       {1, 2, XlDirection::ToRight, 1, 4},
+        {1, 4, XlDirection::ToRight, 1, 7},       {1, 7, XlDirection::ToRight, 1, kMaxColumns},
+        {1, 7, XlDirection::ToLeft, 1, 4},        {1, 4, XlDirection::ToLeft, 1, 2},
+        {1, 2, XlDirection::ToLeft, 1, 1},        {1, 20, XlDirection::ToLeft, 1, 7},
+        {kMaxRows, 1, XlDirection::Down, kMaxRows, 1}, {2, 1, XlDirection::ToLeft, 2, 1},
+    };
+    for (const auto& c : cases) {
+        Range e = s.cells(c.row, c.col).end(c.direction);
+        EXPECT_EQ(e.row(), c.expectedRow) << c.row << "," << c.col << " " << static_cast<int>(c.direction);
+        EXPECT_EQ(e.column(), c.expectedCol) << c.row << "," << c.col << " " << static_cast<int>(c.direction);
+    }
+}
+
+TEST(EngineRangeTest, ClearRemovesContentsFormatsAndMergesInside) {
+    auto book = makeWorkbook({{"S", {{"1", "2", "3"}, {"4", "5", "6"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    CellStyle st;
+    st.numberFormat = "0.0";
+    uint32_t style = book->styles().addStyle(st);
+    s.setStyle(1, 1, style);
+    s.setStyle(2, 2, style);
+    s.addMergedRange({1, 1, 1, 2});
+    s.addMergedRange({2, 2, 2, 3});
+    s.range("A1:B2").clearContents();
+    EXPECT_EQ(sheetGrid(s), (testsupport::Grid{{"", "", "3"}, {"", "", "6"}}));
+    EXPECT_EQ(s.cellCount(), 4u); // formats stay
+    s.range("A1:B2").clear();
+    EXPECT_EQ(s.cellCount(), 2u);
+    EXPECT_EQ(s.mergedRanges(), (std::vector<CellRect>{{2, 2, 2, 3}}));
+    EXPECT_EQ(s.usedRange().address(), "$C$1:$C$2");
+    s.cells().clear();
+    EXPECT_EQ(s.cellCount(), 0u);
+}
+
 TEST(EngineRangeTest, UsedRangeIsTheBoundingBoxNotAnchoredAtA1) {
     auto book = makeWorkbook({{"S", {}}});
     Worksheet& s = book->worksheets().item(1);
