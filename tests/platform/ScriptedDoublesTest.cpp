@@ -53,3 +53,16 @@ TEST(ScriptedDoublesTest, LanguageSwitchesBothWays) {
     platform::setLanguageEnglish(false);
     EXPECT_FALSE(platform::languageIsEnglish());
 }
+
+TEST(ScriptedDoublesTest, CountingClipboardCountsAndEmptiesTheEngineClipboard) {
+    auto& engine = spreadsheet::Clipboard::instance();
+    engine.set(std::make_shared<spreadsheet::ClipboardSnapshot>());
+    platform::testing::CountingClipboard clipboard;
+    clipboard.clearToolkitClipboard();
+    EXPECT_FALSE(engine.empty());
+    clipboard.eraseClipboard();
+    clipboard.eraseClipboard();
+    EXPECT_TRUE(engine.empty());
+    EXPECT_EQ(clipboard.eraseCount(), 2);
+    EXPECT_EQ(clipboard.toolkitClearCount(), 1);
+}
