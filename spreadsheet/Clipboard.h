@@ -21,6 +21,7 @@ struct ClipboardSnapshot {
     std::vector<std::vector<Cell>> rows;
     std::vector<double> rowHeights;        // per entry of `rows`, points
     std::vector<ColumnInfo> columns;       // per column of the block
+    std::vector<CellRect> merged;          // merged ranges inside the block, relative (1 = top row, left column)
     std::shared_ptr<StringPool> strings;   // the source workbook's texts
     std::shared_ptr<const StyleTable> styles; // copy of the source workbook's styles
 };

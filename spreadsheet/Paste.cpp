@@ -320,6 +320,26 @@ void pasteSnapshot(Worksheet& sheet, int row, int col, const ClipboardSnapshot& 
         data.replaceSpan(destRow, col, lastCol, std::move(out));
     };
 
+    if (type == XlPasteType::All || type == XlPasteType::Formats) {
+        // Merged ranges come with the cells: those of the paste area go, the block's own arrive.
+        CellRect area{row, col, row + R - 1, lastCol};
+        std::vector<CellRect> merged;
+        for (const auto& m : sheet.mergedRanges()) {
+            bool overlaps = m.top <= area.bottom && m.bottom >= area.top && m.left <= area.right && m.right >= area.left;
+            if (!overlaps) {
+                merged.push_back(m);
+            }
+        }
+        for (const auto& m : snap.merged) {
+            merged.push_back({row + m.top - 1, col + m.left - 1, row + m.bottom - 1, col + m.right - 1});
+        }
+        if (merged != sheet.mergedRanges()) {
+            sheet.clearMergedRanges();
+            for (const auto& m : merged) {
+                sheet.addMergedRange(m);
+            }
+        }
+    }
     int srcRows = static_cast<int>(snap.rows.size());
     for (int i = 0; i < srcRows && i < R; ++i) {
         processRow(i);

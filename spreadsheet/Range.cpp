@@ -291,6 +291,12 @@ void Range::copy() const {
         info.width = m_sheet->columnWidth(c);
         snap->columns.push_back(info);
     }
+    for (const auto& m : m_sheet->mergedRanges()) {
+        if (m.top >= m_rect.top && m.bottom <= m_rect.bottom && m.left >= m_rect.left && m.right <= m_rect.right) {
+            snap->merged.push_back({m.top - m_rect.top + 1, m.left - m_rect.left + 1, m.bottom - m_rect.top + 1,
+                                    m.right - m_rect.left + 1});
+        }
+    }
     snap->strings = m_sheet->parent().sharedStrings();
     snap->styles = m_sheet->parent().styleSnapshot();
     Clipboard::instance().set(std::move(snap));

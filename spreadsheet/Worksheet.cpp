@@ -165,6 +165,20 @@ Worksheet& Worksheet::copyAfter(Worksheet& after) {
             scoped.push_back(n);
         }
     }
+    if (copy->m_name != m_name) {
+        // References of the copy to its own sheet name the copy, as the spreadsheet does.
+        detail::SheetData& data = *copy->m_data;
+        data.forDependentFormulas([&](int row, Cell& c) {
+            if (auto renamed = detail::renameSheet(*c.formula, m_name, copy->m_name)) {
+                data.replaceFormula(row, c, std::move(renamed));
+            }
+        });
+        for (auto& n : scoped) {
+            if (auto renamed = detail::renameSheet(*Formula::parse(n.refersTo, 1, 1), m_name, copy->m_name)) {
+                n.refersTo = renamed->toA1(1, 1);
+            }
+        }
+    }
     Worksheet& placed = target.worksheets().insert(std::move(copy), target.worksheets().indexOf(after));
     for (auto& n : scoped) {
         n.scope = &placed;

@@ -207,3 +207,23 @@ TEST(RangePasteTest, CutCopyModeFalseEmptiesTheClipboard) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RangePasteTest, PasteBringsTheBlocksMergedRanges) {
+    auto book = makeWorkbook({{"S", {{"Title"}, {"a", "b"}}}, {"T", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    Worksheet& t = book->worksheets().item(2);
+    s.addMergedRange({1, 1, 1, 2});
+    s.addMergedRange({5, 5, 6, 6}); // outside the copied block
+    t.addMergedRange({4, 1, 4, 3}); // in the paste area: goes
+    t.addMergedRange({9, 1, 9, 3}); // elsewhere: stays
+    s.range("A1:B2").copy();
+    t.cells(4, 2).pasteSpecial(XlPasteType::Values);
+    EXPECT_EQ(t.mergedRanges().size(), 2u); // values bring no merges
+    t.cells(4, 2).select();
+    t.paste();
+    EXPECT_EQ(t.mergedRanges(), (std::vector<CellRect>{{9, 1, 9, 3}, {4, 2, 4, 3}}));
+}
+
+} // namespace

@@ -101,3 +101,19 @@ TEST(SheetNamesTest, CopiedSheetTakesAFreeName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SheetNamesTest, CopyInTheSameWorkbookPointsItsOwnReferencesAtTheCopy) {
+    auto book = makeWorkbook({{"Data", {{"1", "=Data!A1+Other!A1|2"}}}, {"Other", {{"1"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    book->names().add({"_xlnm.Print_Area", "Data!$A$1:$B$1", &s, false});
+    Worksheet& copy = s.copyAfter(book->worksheets().item(2));
+    EXPECT_EQ(copy.name(), "Data (2)");
+    EXPECT_EQ(testsupport::describeCell(copy, 1, 2), "='Data (2)'!A1+Other!A1|2");
+    EXPECT_EQ(testsupport::describeCell(s, 1, 2), "=Data!A1+Other!A1|2");
+    EXPECT_EQ(book->names().item(2).refersTo, "'Data (2)'!$A$1:$B$1");
+    EXPECT_EQ(book->names().item(2).scope, &copy);
+}
+
+} // namespace
