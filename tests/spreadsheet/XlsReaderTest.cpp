@@ -1,0 +1,125 @@
+#include "spreadsheet/xls/XlsReader.h"
+#include "spreadsheet/Error.h"
+#include "spreadsheet/xls/CompoundFile.h"
+#include "tests/spreadsheet/FileFormatsTestSupport.h"
+#include "tests/spreadsheet/XlsFixtures.h"
+#include "tests/support/WorkbookBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace spreadsheet;
+using formatstest::TempFolder;
+using formatstest::writeFile;
+using testsupport::Grid;
+using testsupport::numberFormatOf;
+using testsupport::sheetGrid;
+using xlsfixtures::XlsCell;
+using K = xlsfixtures::XlsCell::Kind;
+
+namespace {
+
+std::vector<xlsfixtures::XlsSheet> sampleSheets() {
+    return {{"First",
+             {XlsCell::num(0, 0, 3.25), XlsCell::num(0, 1, 42, K::Rk), XlsCell::str(1, 0, "hello"),
+              XlsCell::str(1, 1, "中文", K::Label), XlsCell::num(2, 0, 45000, K::Date),
+              XlsCell::num(2, 1, 45000.5, K::DateTime), XlsCell::num(3, 0, 0.25, K::Time)}},
+            {"第二", {XlsCell::str(4, 2, "x"), XlsCell::num(0, 0, -7, K::Rk)}},
+            {"Empty", {}}};
+}
+
+TEST(XlsReaderTest, ReadsEverySheetWithItsValues) {
+    TempFolder dir;
+    writeFile(dir / "book.xls", xlsfixtures::xlsFile(sampleSheets()));
+    auto book = xls::readXls(dir / "book.xls", "book.xls");
+    EXPECT_EQ(book->name(), "book.xls");
+    ASSERT_EQ(book->worksheets().count(), 3);
+    EXPECT_EQ(book->worksheets().item(1).name(), "First");
+    EXPECT_EQ(book->worksheets().item(2).name(), "第二");
+    EXPECT_EQ(book->worksheets().item(3).name(), "Empty");
+    EXPECT_EQ(&book->activeSheet(), &book->worksheets().item(1));
+
+    const Worksheet& first = book->worksheets().item(1);
+    EXPECT_EQ(sheetGrid(first), (Grid{{"3.25", "42"}, {"hello", "中文"}, {"45000", "45000.5"}, {"0.25", ""}}));
+    EXPECT_EQ(numberFormatOf(first, 1, 1), "General");
+    EXPECT_EQ(numberFormatOf(first, 3, 1), "yyyy-mm-dd");
+    EXPECT_EQ(numberFormatOf(first, 3, 2), "yyyy-mm-dd hh:mm:ss");
+    EXPECT_EQ(numberFormatOf(first, 4, 1), "hh:mm:ss");
+    EXPECT_EQ(sheetGrid(book->worksheets().item(2)),
+              (Grid{{"-7", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", "x"}}));
+    EXPECT_EQ(book->worksheets().item(3).cellCount(), 0u);
+}
+
+TEST(XlsReaderTest, ListsSheetNamesWithoutCells) {
+    TempFolder dir;
+    writeFile(dir / "book.xls", xlsfixtures::xlsFile(sampleSheets()));
+    EXPECT_EQ(xls::readXlsSheetNames(dir / "book.xls"), (std::vector<std::string>{"First", "第二", "Empty"}));
+}
+
+TEST(XlsReaderTest, DamagedFilesGiveErrors) {
+    TempFolder dir;
+    std::string good = xlsfixtures::xlsFile(sampleSheets());
+    std::string badSectorShift = good;
+    badSectorShift[0x1E] = 7;
+    std::string noWorkbookStream = xlsfixtures::compoundFile({{"Other", "x"}});
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"Truncated", good.substr(0, 700)},
+        {"HeaderOnly", good.substr(0, 512)},
+        {"BadSectorShift", badSectorShift},
+        {"NoWorkbookStream", noWorkbookStream},
+    };
+    for (const auto& [name, bytes] : cases) {
+        writeFile(dir / "bad.xls", bytes);
+        try {
+            xls::readXls(dir / "bad.xls", "bad.xls");
+            ADD_FAILURE() << name << ": no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("bad.xls"), std::string::npos) << name << ": " << e.what();
+        }
+    }
+}
+
+TEST(XlsReaderTest, DateTextsBecomeSerialNumbers) {
+    const std::vector<std::pair<const char*, double>> good = {
+        {"1900-01-01", 1},
+        {"1900-02-28", 59},
+        {"1900-03-01", 61},
+        {"2023-03-15", 45000},
+        {"2023-03-15 12:00:00", 45000.5},
+        {"06:00:00", 0.25},
+        {"23:59:59", 86399.0 / 86400},
+    };
+    for (const auto& [text, serial] : good) {
+        double got = -1;
+        EXPECT_TRUE(xls::serialFromDateText(text, got)) << text;
+        EXPECT_DOUBLE_EQ(got, serial) << text;
+    }
+    for (const char* text : {"2023-13-01", "2023-01-32", "25:00:00", "abc", "", "2023-03-15T12:00:00", "1899-01-01"}) {
+        double got = 0;
+        EXPECT_FALSE(xls::serialFromDateText(text, got)) << text;
+    }
+}
+
+TEST(XlsReaderTest, CompoundDirectoryNamesAreListed) {
+    std::string file = xlsfixtures::compoundFile({{"Workbook", "a"}, {"EncryptionInfo", "b"}});
+    EXPECT_EQ(xls::compoundEntryNames(file), (std::vector<std::string>{"Root Entry", "Workbook", "EncryptionInfo"}));
+}
+
+// Chains that loop or point outside the file end the walk instead of hanging or reading out of bounds.
+TEST(XlsReaderTest, CompoundDirectoryWalkSurvivesBrokenChains) {
+    std::string file = xlsfixtures::compoundFile({{"Workbook", "a"}});
+    std::string selfLoop = file;
+    uint32_t dirSector = 0;
+    std::memcpy(&dirSector, selfLoop.data() + 0x30, 4);
+    xlsfixtures::set32(selfLoop, 512 + 4 * dirSector, dirSector); // the directory's next sector is itself
+    std::string outside = file;
+    xlsfixtures::set32(outside, 0x30, 0x00FFFFFF);
+    std::string hugeFatCount = file;
+    xlsfixtures::set32(hugeFatCount, 0x2C, 0xFFFFFFFF);
+    for (const std::string* f : {&selfLoop, &outside, &hugeFatCount}) {
+        std::vector<std::string> names = xls::compoundEntryNames(*f);
+        EXPECT_LE(names.size(), 400u);
+    }
+    EXPECT_TRUE(xls::compoundEntryNames("not a compound file").empty());
+}
+
+} // namespace
