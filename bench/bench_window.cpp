@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
             sheet.setValue(r, c, c % 2 ? Value::fromNumber(r * 0.5 + c) : Value::fromText("t" + std::to_string(r)));
         if (r % 10 == 0)
             sheet.setRowHeight(r, 24); // every tenth row has a height of its own
+        if (r % 1000 == 0) {
+            spreadsheet::RowInfo hidden;
+            hidden.hidden = true;
+            sheet.setRowInfo(r + 1, hidden);
+        }
     }
     std::printf("build sheet: %d rows x %d columns in %.3f s\n", kRows, kColumns, secondsSince(fill));
     app->workbooks().adopt(std::move(book));
@@ -66,6 +71,17 @@ int main(int argc, char** argv) {
         w->grid()->viewport()->repaint();
     }
     std::printf("100 jumps with repaint: %.3f s\n", secondsSince(page));
+
+    // A sheet whose one cell is the last cell of the grid: the model reaches the sheet's full size.
+    auto corner = spreadsheet::Workbook::createNew("corner.xlsx", 1);
+    corner->worksheets().item(1).setValue(1048576, 16384, Value::fromNumber(1));
+    auto cornerShow = std::chrono::steady_clock::now();
+    app->workbooks().adopt(std::move(corner));
+    auto* cw = windows.windows().back();
+    cw->grid()->scrollToBottom();
+    cw->grid()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    std::printf("show and scroll a sheet used to XFD1048576: %.3f s\n", secondsSince(cornerShow));
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -176,6 +176,7 @@ void WorkbookWindow::applySizes() {
     QHeaderView* columns = m_grid->horizontalHeader();
     columns->setDefaultSectionSize(std::max(2, columnWidthPixels(sheet.defaultColumnWidth(), digit)));
     const int columnCount = m_model->columnCount();
+    columns->setUpdatesEnabled(false);
     for (const auto& run : sheet.columnRuns()) {
         const bool hidden = run.info.hidden || (run.info.customWidth && run.info.width <= 0);
         for (int c = run.first; c <= std::min(run.last, columnCount); ++c) {
@@ -185,11 +186,15 @@ void WorkbookWindow::applySizes() {
                 m_grid->setColumnWidth(c - 1, columnWidthPixels(run.info.width, digit));
         }
     }
+    columns->setUpdatesEnabled(true);
     QHeaderView* rows = m_grid->verticalHeader();
     const double dpi = m_grid->logicalDpiY();
     const int defaultHeight = std::max(2, rowHeightPixels(sheet.defaultRowHeight(), dpi));
     rows->setDefaultSectionSize(defaultHeight);
     const int rowCount = m_model->rowCount();
+    // A header that does not update skips its position pass on each resize: without this, setting the heights of
+    // many rows takes time in the square of the row count.
+    rows->setUpdatesEnabled(false);
     sheet.forEachRow([&](const spreadsheet::RowView& row) {
         if (!row.info || row.row > rowCount)
             return;
@@ -201,6 +206,7 @@ void WorkbookWindow::applySizes() {
                 m_grid->setRowHeight(row.row - 1, height);
         }
     });
+    rows->setUpdatesEnabled(true);
 }
 
 void WorkbookWindow::refresh() {
