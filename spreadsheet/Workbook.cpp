@@ -115,6 +115,9 @@ const DefinedName& Names::item(int index) const {
 }
 
 void Names::add(DefinedName name) {
+    if (m_book) {
+        m_book->touch();
+    }
     for (auto& n : m_names) {
         if (n.scope == name.scope && detail::equalNoCase(n.name, name.name)) {
             n = std::move(name);
@@ -127,12 +130,18 @@ void Names::add(DefinedName name) {
 void Names::deleteItem(int index) {
     item(index);
     m_names.erase(m_names.begin() + index - 1);
+    if (m_book) {
+        m_book->touch();
+    }
 }
 
 bool Names::deleteName(std::string_view name, const Worksheet* scope) {
     for (auto it = m_names.begin(); it != m_names.end(); ++it) {
         if (it->scope == scope && detail::equalNoCase(it->name, name)) {
             m_names.erase(it);
+            if (m_book) {
+                m_book->touch();
+            }
             return true;
         }
     }
@@ -212,7 +221,9 @@ Worksheet& Worksheets::insert(std::unique_ptr<Worksheet> sheet, int position) {
 // --- Workbook ---
 
 Workbook::Workbook(std::string name)
-    : m_name(std::move(name)), m_worksheets(*this), m_strings(std::make_shared<StringPool>()) {}
+    : m_name(std::move(name)), m_worksheets(*this), m_strings(std::make_shared<StringPool>()) {
+    m_names.m_book = this;
+}
 
 Workbook::~Workbook() = default;
 

@@ -41,6 +41,7 @@ public:
 private:
     friend class Workbook;
     std::vector<DefinedName> m_names;
+    Workbook* m_book = nullptr; // told of every change
 };
 
 // Workbook.Worksheets.

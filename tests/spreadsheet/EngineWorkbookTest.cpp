@@ -92,7 +92,9 @@ TEST(EngineWorkbookTest, WorksheetsAndNamesByNumberAndName) {
     EXPECT_TRUE(ws.item(1).names().empty());
     EXPECT_FALSE(names.deleteName("total", &ws.item(2)));
     EXPECT_TRUE(names.deleteName("TOTAL", nullptr));
+    book->setSaved(true);
     names.deleteItem(1);
+    EXPECT_FALSE(book->saved());
     EXPECT_EQ(names.count(), 1);
     EXPECT_EQ(names.item(1).name, "_xlnm._FilterDatabase");
     EXPECT_THROW(names.deleteItem(2), Error);
