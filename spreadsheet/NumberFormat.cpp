@@ -283,6 +283,9 @@ std::string generalNumber(double v) {
     int intDigits = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
     int decimals = std::max(0, 10 - intDigits);
     std::string s = stripZeros(fixed(a, decimals));
+    if (s.size() > 11) {
+        return scientific(v, 5, 2, true); // rounding carried it past the width
+    }
     if (s != "0" && v < 0) {
         s = "-" + s;
     }
