@@ -1,0 +1,244 @@
+// The unconditional chain merge driven through the main window, offscreen: files dropped and scanned, "开始合并" on
+// the tab "3）无条件接龙", the report window Form3, the workbook window, and the saved result.
+#include "app/MainWindow.h"
+#include "app/ReportWindow.h"
+
+#include "platform/Language.h"
+#include "platform/testing/CountingClipboard.h"
+#include "platform/testing/ScriptedFileDialogs.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
+#include "spreadsheet/FileFormats.h"
+#include "spreadsheet/window/WorkbookWindow.h"
+#include "spreadsheet/window/WorkbookWindows.h"
+#include "tests/support/WorkbookBuilder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace fs = std::filesystem;
+using testsupport::Grid;
+
+namespace {
+
+class QtForChainTests : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "app_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+const auto* const kQtForChainTests = ::testing::AddGlobalTestEnvironment(new QtForChainTests);
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Grid rowsOf(const std::string& tag, int from, int to) {
+    Grid g;
+    for (int r = from; r <= to; ++r)
+        g.push_back({tag + "r" + std::to_string(r), std::to_string(r)});
+    return g;
+}
+
+class ChainAllWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_home = fs::temp_directory_path() /
+                 ("sw_chain_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_home);
+        fs::create_directories(m_home / "data");
+        const char* old = std::getenv("HOME");
+        m_oldHome = old ? old : "";
+        setenv("HOME", m_home.c_str(), 1);
+        m_services.messages = &m_messages;
+        m_services.dialogs = &m_dialogs;
+        m_services.clipboard = &m_clipboard;
+        m_windows = &window::installWorkbookWindows(m_services);
+        m_window = std::make_unique<Form1>(m_services);
+        m_window->show();
+    }
+    void TearDown() override {
+        for (const auto& [path, bytes] : m_sources)
+            EXPECT_EQ(readAll(path), bytes) << path;
+        platform::setLanguageEnglish(false);
+        window::uninstallWorkbookWindows();
+        m_window.reset();
+        setenv("HOME", m_oldHome.c_str(), 1);
+        fs::remove_all(m_home);
+    }
+
+    template <typename T> T* child(QObject* parent, const char* name) {
+        auto* w = parent->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    Form3* report() { return m_window->findChild<Form3*>("Form3"); }
+
+    std::string source(const std::string& name, const std::vector<testsupport::SheetDef>& sheets) {
+        auto book = testsupport::makeWorkbook(sheets, name);
+        const fs::path path = m_home / "data" / name;
+        spreadsheet::saveWorkbookXlsx(*book, path);
+        m_sources[path.string()] = readAll(path);
+        return path.string();
+    }
+    void startMerge(bool checkTabCaption = true) {
+        auto* tabs = child<QTabWidget>(m_window.get(), "SSTab1");
+        tabs->setCurrentIndex(2);
+        if (checkTabCaption) {
+            ASSERT_EQ(tabs->tabText(2), u8("3）无条件接龙"));
+        }
+        child<QPushButton>(m_window.get(), "Command8")->click();
+    }
+    window::WorkbookWindow* mergedWindow() {
+        const auto windows = m_windows->windows();
+        return windows.empty() ? nullptr : windows.back();
+    }
+
+    fs::path m_home;
+    std::string m_oldHome;
+    platform::testing::ScriptedMessageBoxes m_messages;
+    platform::testing::ScriptedFileDialogs m_dialogs;
+    platform::testing::CountingClipboard m_clipboard;
+    platform::Services m_services;
+    window::WorkbookWindows* m_windows = nullptr;
+    std::unique_ptr<Form1> m_window;
+    std::map<std::string, std::string> m_sources;
+};
+
+TEST_F(ChainAllWindowTest, MergeThroughTheMainWindow) {
+    const std::string a = source("a.xlsx", {{"A1", rowsOf("a1", 1, 1)}, {"A2", rowsOf("a2", 1, 4)}});
+    const std::string bad = (m_home / "data" / "b.xlsx").string();
+    std::ofstream(bad, std::ios::binary) << "PK\x03\x04 a broken package";
+    m_sources[bad] = readAll(bad);
+    const std::string c = source("c.xlsx", {{"C1", rowsOf("c1", 1, 4)}, {"C2", rowsOf("c2", 1, 4)}});
+    m_window->AddDroppedFiles({a, bad, c});
+    ASSERT_EQ(m_window->filePaths(), (std::vector<std::string>{a, bad, c}));
+    child<QComboBox>(m_window.get(), "Combo4")->setCurrentText("1");
+    child<QComboBox>(m_window.get(), "Combo5")->setCurrentText("1");
+
+    bool reportShownDuringMessage = false;
+    m_messages.setOnShow([&](const auto&) { reportShownDuringMessage = report() && report()->isVisible(); });
+    startMerge();
+
+    Form3* form3 = report();
+    ASSERT_NE(form3, nullptr);
+    EXPECT_TRUE(reportShownDuringMessage);
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(form3->windowTitle(), "QLX");
+    auto* list1 = child<QListWidget>(form3, "List1");
+    ASSERT_EQ(list1->count(), 3);
+    EXPECT_EQ(list1->item(0)->text().toStdString(), a + "--------合并OK");
+    EXPECT_EQ(list1->item(1)->text().toStdString(), bad + "--------不成功，需重新合并");
+    EXPECT_EQ(list1->item(2)->text().toStdString(), c + "--------合并OK");
+    EXPECT_EQ(list1->currentRow(), 2);
+    auto* bar = child<QProgressBar>(form3, "PBar1");
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(child<QGroupBox>(form3, "Ft")->title(), u8("进度：（3/3）"));
+    EXPECT_EQ(m_messages.last().title, "提示");
+
+    // a1: FIRST 1..0 (no rows), a2: MIDDLE 2..3, c1: MIDDLE 2..3, c2: LAST 2..4.
+    const Grid expected = [] {
+        Grid g{{"", ""}};
+        for (const Grid& part : {rowsOf("a2", 2, 3), rowsOf("c1", 2, 3), rowsOf("c2", 2, 4)})
+            g.insert(g.end(), part.begin(), part.end());
+        return g;
+    }();
+    window::WorkbookWindow* shown = mergedWindow();
+    ASSERT_NE(shown, nullptr);
+    QTabBar* tabs = shown->sheetTabs();
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), u8("合并表"));
+    EXPECT_EQ(tabs->tabText(1), u8("Sheet2"));
+    EXPECT_EQ(tabs->tabText(2), u8("Sheet3"));
+    spreadsheet::Workbook* merged = shown->workbook();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_FALSE(merged->saved());
+    EXPECT_EQ(fs::path(merged->fullName()).parent_path(), m_home / "QLX" / "TEMP");
+
+    const fs::path saved = m_home / "result.xlsx";
+    merged->saveAs(saved);
+    auto reloaded = spreadsheet::loadWorkbook(saved);
+    EXPECT_EQ(reloaded->worksheets().item(1).name(), "合并表");
+    EXPECT_EQ(testsupport::sheetGrid(reloaded->worksheets().item(1), {1, 1, 8, 2}), expected);
+
+    // Back to the main window and the report again: the same lines, progress and caption.
+    child<QPushButton>(form3, "Command2")->click();
+    EXPECT_FALSE(form3->isVisible());
+    EXPECT_TRUE(m_window->isVisible());
+    m_window->onViewReport();
+    EXPECT_EQ(report(), form3);
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_EQ(list1->count(), 3);
+    EXPECT_EQ(bar->value(), 3);
+
+    // The close box discards the report: the menu brings back an empty window.
+    form3->close();
+    EXPECT_TRUE(m_window->isVisible());
+    m_window->onViewReport();
+    Form3* fresh = report();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, form3);
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_EQ(child<QListWidget>(fresh, "List1")->count(), 0);
+    EXPECT_EQ(child<QProgressBar>(fresh, "PBar1")->value(), 0);
+    EXPECT_TRUE(child<QGroupBox>(fresh, "Ft")->title().isEmpty());
+}
+
+// English, chosen positions, and no file ticked in row 0: the report and the sheet names follow the language.
+TEST_F(ChainAllWindowTest, EnglishPositionsAndAnUntickedFirstRow) {
+    const std::string a = source("a.xlsx", {{"S1", rowsOf("a1", 1, 2)}, {"S2", rowsOf("a2", 1, 2)}});
+    const std::string b = source("b.xlsx", {{"S1", rowsOf("b1", 1, 2)}, {"S2", rowsOf("b2", 1, 3)}});
+    m_window->AddDroppedFiles({a, b});
+    auto* list1 = child<QListWidget>(m_window.get(), "List1");
+    list1->item(0)->setCheckState(Qt::Unchecked);
+    ASSERT_EQ(m_window->fileTicks(), (std::vector<bool>{false, true}));
+    child<QRadioButton>(m_window.get(), "bufen")->click();
+    auto* positions = child<QListWidget>(m_window.get(), "jielonglist");
+    EXPECT_TRUE(positions->isEnabled());
+    positions->item(1)->setCheckState(Qt::Checked);
+    child<QRadioButton>(m_window.get(), "eng")->click();
+    m_messages.clear();
+    startMerge(false);
+
+    Form3* form3 = report();
+    ASSERT_NE(form3, nullptr);
+    auto* lines = child<QListWidget>(form3, "List1");
+    ASSERT_EQ(lines->count(), 1);
+    EXPECT_EQ(lines->item(0)->text().toStdString(), b + "--------Merge OK");
+    // The current row is the file row (1), which is past the one line: nothing is selected.
+    EXPECT_EQ(lines->currentRow(), -1);
+    EXPECT_EQ(child<QGroupBox>(form3, "Ft")->title(), u8("Process：（2/2）"));
+    ASSERT_GE(m_messages.count(), 1u);
+    EXPECT_EQ(m_messages.last().title, "Note");
+    window::WorkbookWindow* shown = mergedWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->sheetTabs()->tabText(0), u8("Merge Sheet"));
+    // Sheet 2 of b is the LAST block, landing at row 2 of the empty merged sheet.
+    EXPECT_EQ(testsupport::sheetGrid(shown->workbook()->worksheets().item(1), {1, 1, 4, 2}),
+              (Grid{{"", ""}, {"b2r1", "1"}, {"b2r2", "2"}, {"b2r3", "3"}}));
+}
+
+} // namespace
