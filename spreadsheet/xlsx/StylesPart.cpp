@@ -11,7 +11,10 @@ namespace spreadsheet::xlsx {
 namespace {
 
 constexpr int kFirstCustomFormat = 164;
-constexpr int kLastBuiltinFormat = 163;
+
+// Built-in ids whose code is the same in every locale. The others (5-8, 23-36, 41-44, 50 and up) show a
+// locale's own currency or date forms, so a code of ours is written out in full rather than by such an id.
+bool universalBuiltin(int id) { return id <= 4 || (id >= 9 && id <= 22) || (id >= 37 && id <= 40) || (id >= 45 && id <= 49); }
 
 void appendHex8(std::string& out, uint32_t v) {
     static const char digits[] = "0123456789ABCDEF";
@@ -181,9 +184,9 @@ void appendAlignment(std::string& out, const Alignment& a) {
 class FormatIds {
 public:
     FormatIds() {
-        for (int id = kLastBuiltinFormat; id >= 0; --id) {
+        for (int id = 49; id >= 0; --id) {
             std::string_view code = builtinNumberFormat(id);
-            if (!code.empty()) {
+            if (universalBuiltin(id) && !code.empty()) {
                 m_ids[std::string(code)] = id; // descending, so the lowest id of a code wins
             }
         }

@@ -47,7 +47,9 @@ public:
 
     // Adds a part spilled to a temporary file; the archive takes the file over.
     void addFile(const std::string& name, std::FILE* file) {
-        zip_source_t* source = zip_source_filep(m_zip, file, 0, -1);
+        long size = std::ftell(file);
+        std::rewind(file);
+        zip_source_t* source = size < 0 ? nullptr : zip_source_filep(m_zip, file, 0, size);
         if (!source) {
             std::fclose(file);
         }
