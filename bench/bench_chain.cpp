@@ -6,6 +6,7 @@
 //
 // With workbooks: runs the same merge code without windows over them and saves the merged workbook:
 //     bench_chain [--header H] [--footer F] [--formulas] [--remove-empty] --output OUT.xlsx BOOK...
+// and `bench_chain --generate DIR` only writes the 50 workbooks into DIR.
 #include "app/MainWindow.h"
 #include "app/ReportWindow.h"
 #include "merges/chain/ChainAllMerge.h"
@@ -20,6 +21,7 @@
 #include "spreadsheet/window/WorkbookWindows.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -90,7 +92,28 @@ void writeBook(const fs::path& path, int file, int rows, int columns) {
     spreadsheet::saveWorkbookXlsx(*book, path);
 }
 
+constexpr int kFiles = 50, kRows = 20000, kColumns = 10;
+
+std::vector<std::string> generate(const fs::path& folder) {
+    fs::create_directories(folder);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> paths;
+    for (int f = 0; f < kFiles; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "book%02d.xlsx", f);
+        const fs::path p = folder / name;
+        writeBook(p, f, kRows, kColumns);
+        paths.push_back(p.string());
+    }
+    std::printf("wrote %d workbooks of %d x %d in %.2f s\n", kFiles, kRows, kColumns, secondsSince(start));
+    return paths;
+}
+
 int runOverFiles(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--generate") {
+        generate(argv[2]);
+        return 0;
+    }
     merges::chain::ChainAllInput input;
     std::string output;
     for (int i = 1; i < argc; ++i) {
@@ -150,22 +173,10 @@ int runOverFiles(int argc, char** argv) {
 int runSynthetic(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const int files = 50, rows = 20000, columns = 10;
     const fs::path home = fs::temp_directory_path() / "sw_bench_chain";
     fs::remove_all(home);
-    fs::create_directories(home / "data");
     setenv("HOME", home.c_str(), 1);
-
-    const auto genStart = std::chrono::steady_clock::now();
-    std::vector<std::string> paths;
-    for (int f = 0; f < files; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "book%02d.xlsx", f);
-        const fs::path p = home / "data" / name;
-        writeBook(p, f, rows, columns);
-        paths.push_back(p.string());
-    }
-    std::printf("wrote %d workbooks of %d x %d in %.2f s\n", files, rows, columns, secondsSince(genStart));
+    const std::vector<std::string> paths = generate(home / "data");
 
     AnswerOk messages;
     EngineClipboard clipboard;
@@ -186,8 +197,12 @@ int runSynthetic(int argc, char** argv) {
         size_t cells = 0;
         if (shown && windows.windows().back()->workbook())
             cells = windows.windows().back()->workbook()->worksheets().item(1).cellCount();
-        std::printf("click to workbook window: %.2f s (%s), merged cells %zu, %.0f cells/s\n", seconds,
-                    shown ? "shown" : "NOT shown", cells, cells / std::max(seconds, 1e-9));
+        int merged = 0;
+        if (auto* list = mainWindow.findChild<Form3*>("Form3")->findChild<QListWidget*>("List1"))
+            for (int i = 0; i < list->count(); ++i)
+                merged += list->item(i)->text().endsWith(QString::fromUtf8("合并OK")) ? 1 : 0;
+        std::printf("click to workbook window: %.2f s (%s), %d of %d files merged, merged cells %zu, %.0f cells/s\n",
+                    seconds, shown ? "shown" : "NOT shown", merged, kFiles, cells, cells / std::max(seconds, 1e-9));
         std::printf("peak memory %.0f MB (targets: under 8 s, under 2048 MB)\n", peakMegabytes());
     }
     window::uninstallWorkbookWindows();
