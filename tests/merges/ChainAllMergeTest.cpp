@@ -240,9 +240,17 @@ TEST_F(ChainAllMergeTest, ThreeFilesTwoSheetsHeaderAndFooter) {
 // Values mode: formulas arrive as their values with their formats; formulas mode: formulas arrive shifted.
 TEST_F(ChainAllMergeTest, ValuesAndFormulasModes) {
     auto withFormat = [](spreadsheet::Workbook& b) {
+        spreadsheet::Font bold;
+        bold.bold = true;
         spreadsheet::CellStyle style;
         style.numberFormat = "0.00";
+        style.font = b.styles().addFont(bold);
         b.worksheets().item(1).setStyle(2, 2, b.styles().addStyle(style));
+    };
+    auto isBold = [](spreadsheet::Worksheet& ws, int row, int col) {
+        const spreadsheet::Cell* cell = ws.cell(row, col);
+        const auto& styles = ws.parent().styles();
+        return cell && styles.font(styles.style(cell->style).font).bold;
     };
     const Grid rows = {{"1", ""}, {"2", "=A1+A2|3"}};
     const std::string a = source("a.xlsx", {{"S", rows}}, withFormat);
@@ -258,8 +266,35 @@ TEST_F(ChainAllMergeTest, ValuesAndFormulasModes) {
         EXPECT_EQ(merged(), expected) << values;
         EXPECT_EQ(testsupport::numberFormatOf(ws, 2, 2), "0.00");
         EXPECT_EQ(testsupport::numberFormatOf(ws, 4, 2), "0.00");
+        EXPECT_TRUE(isBold(ws, 4, 2));
+        EXPECT_FALSE(isBold(ws, 3, 2));
         EXPECT_EQ(reloaded(), expected) << values;
     }
+}
+
+// A used range that starts right of column A still brings its last used column.
+TEST_F(ChainAllMergeTest, BlockReachesTheLastUsedColumn) {
+    SheetDef sheet{"S", {{"b1", "c1", "d1"}, {"b2", "c2", "d2"}}};
+    sheet.left = 2;
+    merges::chain::ChainAllInput input;
+    input.files = {{source("r.xlsx", {sheet}), true}};
+    run(input);
+    EXPECT_EQ(merged(4), (Grid{{"", "b1", "c1", "d1"}, {"", "b2", "c2", "d2"}}));
+}
+
+// Heights travel with blocks that end above row 100 only.
+TEST_F(ChainAllMergeTest, RowHeightsOnlyForBlocksEndingAboveRow100) {
+    auto tall = [](spreadsheet::Workbook& b) {
+        for (int s = 1; s <= 2; ++s)
+            b.worksheets().item(s).setRowHeight(5, 30);
+    };
+    merges::chain::ChainAllInput input;
+    input.files = {{source("h.xlsx", {{"S99", taggedRows("a", 99)}, {"S100", taggedRows("b", 100)}}, tall), true}};
+    spreadsheet::Workbook& out = run(input);
+    spreadsheet::Worksheet& ws = out.worksheets().item(1);
+    EXPECT_EQ(testsupport::describeCell(ws, 104, 1), "br5");
+    EXPECT_DOUBLE_EQ(ws.rowHeight(5), 30.0);
+    EXPECT_DOUBLE_EQ(ws.rowHeight(104), spreadsheet::kDefaultRowHeight);
 }
 
 // Positions 1 and 3 of files of four sheets: sheet 1 of the first file is FIRST, sheet 3 of the last file LAST.
