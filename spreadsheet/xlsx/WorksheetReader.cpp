@@ -4,6 +4,7 @@
 #include "spreadsheet/StringPool.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
+#include "spreadsheet/detail/SheetData.h"
 #include "spreadsheet/xlsx/StylesReader.h"
 #include "spreadsheet/xlsx/XmlText.h"
 
@@ -188,7 +189,10 @@ void WorksheetHandler::endElement(std::string_view name) {
         }
         return;
     }
-    if (name == "sheetData") {
+    if (name == "row") {
+        flushRow();
+    } else if (name == "sheetData") {
+        flushRow();
         m_inSheetData = false;
     }
 }
@@ -381,7 +385,7 @@ void WorksheetHandler::endCell() {
             cell.formula = it->second;
         }
     } else if ((m_formulaType == FormulaType::Normal || m_formulaType == FormulaType::Array) && !m_formula.empty()) {
-        cell.formula = Formula::parse(m_formula, m_cellRow, m_cellCol);
+        cell.formula = parseFormula();
     }
     if (m_hasValue && (!m_value.empty() || m_type == ValueType::Inline || m_type == ValueType::String)) {
         switch (m_type) {
@@ -437,7 +441,52 @@ void WorksheetHandler::endCell() {
     if (cell.kind == CellKind::Empty && !cell.formula && cell.style == 0) {
         return;
     }
-    m_sheet.setCell(m_cellRow, m_cellCol, std::move(cell));
+    store(std::move(cell));
+}
+
+FormulaPtr WorksheetHandler::parseFormula() {
+    auto col = static_cast<size_t>(m_cellCol);
+    if (col >= m_lastFormula.size()) {
+        m_lastFormula.resize(std::max(col + 1, m_lastFormula.size() * 2));
+    }
+    FormulaPtr& last = m_lastFormula[col];
+    // Text with '#' may hold a reference that fell off the sheet ("#REF!"), which a reused formula would bring
+    // back; such formulas are always parsed.
+    if (last && m_formula.find('#') == std::string::npos && last->fitsAt(m_cellRow, m_cellCol) &&
+        last->toA1(m_cellRow, m_cellCol) == m_formula) {
+        return last;
+    }
+    last = Formula::parse(m_formula, m_cellRow, m_cellCol);
+    return last;
+}
+
+void WorksheetHandler::store(Cell&& cell) {
+    cell.col = static_cast<uint16_t>(m_cellCol);
+    if (m_cellRow != m_rowCellsRow || (!m_rowCells.empty() && m_rowCells.back().col >= cell.col)) {
+        flushRow();
+        m_rowCellsRow = m_cellRow;
+    }
+    m_rowCells.push_back(std::move(cell));
+}
+
+void WorksheetHandler::flushRow() {
+    if (m_rowCells.empty()) {
+        return;
+    }
+    detail::SheetData& data = m_sheet.data();
+    const detail::RowData* existing = data.findRow(m_rowCellsRow);
+    if (!existing || existing->cells.empty()) {
+        // A row met for the first time (the usual case) goes in at once, its storage sized to its cells.
+        int first = m_rowCells.front().col;
+        int last = m_rowCells.back().col;
+        data.replaceSpan(m_rowCellsRow, first, last, std::move(m_rowCells));
+    } else {
+        // A row that appears again in the part (out of order or repeated): later cells replace earlier ones.
+        for (auto& c : m_rowCells) {
+            m_sheet.setCell(m_rowCellsRow, c.col, std::move(c));
+        }
+    }
+    m_rowCells.clear();
 }
 
 } // namespace spreadsheet::xlsx

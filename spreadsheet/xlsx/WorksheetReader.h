@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spreadsheet/Cell.h"
 #include "spreadsheet/Formula.h"
 #include "spreadsheet/xlsx/XmlParser.h"
 
@@ -25,6 +26,8 @@ public:
     void startElement(std::string_view name, const char** attrs) override;
     void endElement(std::string_view name) override;
     void characters(const char* text, size_t size) override;
+    // Stores the cells still gathered (the handler does so itself at the end of each row and of the sheet).
+    void finish() { flushRow(); }
 
 private:
     enum class ValueType : uint8_t { Number, Shared, String, Inline, Boolean, Error, Date };
@@ -37,6 +40,9 @@ private:
     void startFormula(const char** attrs);
     void startFormatPr(const char** attrs);
     uint32_t style(std::string_view index) const;
+    FormulaPtr parseFormula();
+    void store(Cell&& cell);
+    void flushRow();
     [[noreturn]] void damaged(const std::string& what) const;
 
     Worksheet& m_sheet;
@@ -44,6 +50,12 @@ private:
     const std::vector<uint32_t>& m_sharedStrings;
     const std::vector<uint32_t>& m_xfMap;
     std::unordered_map<long long, FormulaPtr> m_sharedFormulas;
+    // The last formula read in each column: a formula filled down a column reads the same as its neighbour
+    // above once placed, so one parsed object serves them all.
+    std::vector<FormulaPtr> m_lastFormula;
+    // Cells of the current row, gathered so that a new row is stored in one step.
+    std::vector<Cell> m_rowCells;
+    int m_rowCellsRow = 0;
 
     bool m_inSheetData = false;
     int m_row = 0;     // current <row>

@@ -100,6 +100,7 @@ std::unique_ptr<Workbook> readXlsx(std::string_view fileBytes, std::string workb
         sheet.setVisibility(entry.visibility);
         WorksheetHandler handler(sheet, sharedStrings, xfMap);
         parseXmlPart(package, rel->target, handler);
+        handler.finish();
         byPosition[i] = &sheet;
     }
     if (book->worksheets().count() == 0) {

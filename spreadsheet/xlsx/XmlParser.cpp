@@ -13,9 +13,26 @@ namespace spreadsheet::xlsx {
 
 namespace {
 
+// The name after its prefix, found in the one pass that also measures it.
 std::string_view localName(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
+    const char* start = name;
+    const char* p = name;
+    for (; *p; ++p) {
+        if (*p == ':') {
+            start = p + 1;
+        }
+    }
+    return std::string_view(start, static_cast<size_t>(p - start));
+}
+
+const char* localStart(const char* name) {
+    const char* start = name;
+    for (const char* p = name; *p; ++p) {
+        if (*p == ':') {
+            start = p + 1;
+        }
+    }
+    return start;
 }
 
 // One expat parser bound to a handler. Exceptions never cross expat's C frames: a failing handler stops the
@@ -80,10 +97,7 @@ private:
         auto* s = static_cast<Session*>(self);
         s->guarded([&] {
             for (const XML_Char** a = attrs; *a; a += 2) {
-                const char* colon = std::strchr(*a, ':');
-                if (colon) {
-                    *a = colon + 1; // expat owns the array; pointing into the same name is safe
-                }
+                *a = localStart(*a); // expat owns the array; pointing into the same name is safe
             }
             s->m_handler.startElement(localName(name), attrs);
         });
@@ -119,7 +133,12 @@ private:
 
 const char* findAttr(const char** attrs, std::string_view name) {
     for (const char** a = attrs; *a; a += 2) {
-        if (name == a[0]) {
+        const char* n = a[0];
+        size_t i = 0;
+        while (i < name.size() && n[i] == name[i]) {
+            ++i;
+        }
+        if (i == name.size() && n[i] == 0) {
             return a[1];
         }
     }

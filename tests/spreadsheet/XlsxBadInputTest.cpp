@@ -67,6 +67,9 @@ std::vector<BadCase> badCases() {
         {"Doctype", withSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]><worksheet/>"),
          "document type"},
         {"MalformedXml", withSheet("<worksheet><sheetData><row></sheetData>"), "not well-formed"},
+        // Large enough to be inflated on a second thread, which must stop when the parser gives up early.
+        {"MalformedLargePart", withSheet("<worksheet><sheetData><row></sheetData>" + std::string(3 << 20, ' ')),
+         "not well-formed"},
         {"ColumnPastXfd", withCells("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), "bad cell reference"},
         {"RowPastLast", withCells("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"), "outside the sheet"},
         {"GarbageRef", withCells("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"), "bad cell reference"},
