@@ -17,8 +17,16 @@ std::tm localTimeOf(const std::optional<std::time_t>& now) {
     return tm;
 }
 
+// The folder the output goes to, made when it is missing (no scan has run yet, or it was removed since), so that a
+// merge never ends without its workbook for want of a folder.
 std::filesystem::path workFolderOf(const OutputOptions& options) {
-    return options.workFolder.empty() ? defaultWorkFolder() : options.workFolder;
+    if (options.workFolder.empty()) {
+        createWorkingFolders();
+        return defaultWorkFolder();
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.workFolder, ec);
+    return options.workFolder;
 }
 
 bool pathTaken(const std::filesystem::path& p) {

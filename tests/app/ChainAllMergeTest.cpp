@@ -241,4 +241,124 @@ TEST_F(ChainAllWindowTest, EnglishPositionsAndAnUntickedFirstRow) {
               (Grid{{"", ""}, {"b2r1", "1"}, {"b2r2", "2"}, {"b2r3", "3"}}));
 }
 
+struct WindowCase {
+    const char* name;
+    // Files in list order: name, sheets (grids of rows), tick.
+    struct File {
+        std::string name;
+        std::vector<testsupport::SheetDef> sheets;
+        bool ticked = true;
+    };
+    std::vector<File> files;
+    const char* header = "0";
+    const char* footer = "0";
+    bool formulas = false;
+    bool removeEmpty = false;
+    std::vector<int> positions; // 0-based rows of jielonglist to tick; empty: all sheets
+    Grid expected;              // worksheet 1 of the saved result, columns A and B
+};
+
+Grid sheetRows(const std::string& tag, int n) { return rowsOf(tag, 1, n); }
+
+Grid join(std::initializer_list<Grid> parts) {
+    Grid all;
+    for (const Grid& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+class ChainAllWindowCases : public ChainAllWindowTest, public ::testing::WithParamInterface<WindowCase> {};
+
+// Prints a case by its name.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case: files dropped and scanned, the settings set on the widgets, "开始合并", the saved result cell by cell.
+TEST_P(ChainAllWindowCases, SavedResult) {
+    const WindowCase& c = GetParam();
+    std::vector<std::string> paths;
+    for (const auto& f : c.files)
+        paths.push_back(source(f.name, f.sheets));
+    if (!paths.empty())
+        m_window->AddDroppedFiles(paths);
+    auto* list1 = child<QListWidget>(m_window.get(), "List1");
+    ASSERT_EQ(list1->count(), static_cast<int>(c.files.size()));
+    for (size_t i = 0; i < c.files.size(); ++i)
+        if (!c.files[i].ticked)
+            list1->item(static_cast<int>(i))->setCheckState(Qt::Unchecked);
+    child<QComboBox>(m_window.get(), "Combo4")->setCurrentText(c.header);
+    child<QComboBox>(m_window.get(), "Combo5")->setCurrentText(c.footer);
+    child<QRadioButton>(m_window.get(), c.formulas ? "shujugs" : "shuju")->click();
+    child<QRadioButton>(m_window.get(), c.removeEmpty ? "quchu" : "baoliu")->click();
+    if (!c.positions.empty()) {
+        child<QRadioButton>(m_window.get(), "bufen")->click();
+        for (int p : c.positions)
+            child<QListWidget>(m_window.get(), "jielonglist")->item(p)->setCheckState(Qt::Checked);
+    }
+    startMerge();
+
+    Form3* form3 = report();
+    ASSERT_NE(form3, nullptr);
+    int ticked = 0;
+    for (const auto& f : c.files)
+        ticked += f.ticked ? 1 : 0;
+    EXPECT_EQ(child<QListWidget>(form3, "List1")->count(), ticked);
+    // The empty-row pass leaves the bar at its row count less one.
+    if (!c.removeEmpty) {
+        EXPECT_EQ(child<QProgressBar>(form3, "PBar1")->value(), static_cast<int>(c.files.size()));
+    }
+    EXPECT_EQ(child<QGroupBox>(form3, "Ft")->title(),
+              c.removeEmpty ? u8("分析空行...")
+                            : (c.files.empty() ? QString() : QString::fromStdString(core::progressCaption(
+                                                                 c.files.size(), c.files.size(), false))));
+    ASSERT_GE(m_messages.count(), 1u);
+    EXPECT_EQ(m_messages.last().text, core::closingMessageText(false));
+    window::WorkbookWindow* shown = mergedWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->sheetTabs()->tabText(0), u8("合并表"));
+
+    const fs::path saved = m_home / "result.xlsx";
+    shown->workbook()->saveAs(saved);
+    auto reloaded = spreadsheet::loadWorkbook(saved);
+    spreadsheet::Worksheet& ws = reloaded->worksheets().item(1);
+    const auto used = ws.usedRect();
+    const Grid got = used ? testsupport::sheetGrid(ws, {1, 1, used->bottom, 2}) : Grid{};
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChainAllWindowCases,
+    ::testing::Values(
+        WindowCase{"ThreeFilesTwoSheets",
+                   {{"a.xlsx", {{"S1", sheetRows("a1", 5)}, {"S2", sheetRows("a2", 5)}}},
+                    {"b.xlsx", {{"S1", sheetRows("b1", 5)}, {"S2", sheetRows("b2", 5)}}},
+                    {"c.xlsx", {{"S1", sheetRows("c1", 5)}, {"S2", sheetRows("c2", 5)}}}},
+                   "2", "1", false, false, {},
+                   join({rowsOf("a1", 1, 4), rowsOf("a2", 3, 4), rowsOf("b1", 3, 4), rowsOf("b2", 3, 4),
+                         rowsOf("c1", 3, 4), rowsOf("c2", 3, 5)})},
+        WindowCase{"ValuesMode",
+                   {{"a.xlsx", {{"S", {{"1", "=A1*2|2"}}}}}, {"b.xlsx", {{"S", {{"5", "=A1*2|10"}}}}}},
+                   "0", "0", false, false, {},
+                   {{"1", "2"}, {"5", "10"}}},
+        WindowCase{"FormulasMode",
+                   {{"a.xlsx", {{"S", {{"1", "=A1*2|2"}}}}}, {"b.xlsx", {{"S", {{"5", "=A1*2|10"}}}}}},
+                   "0", "0", true, false, {},
+                   {{"1", "=A1*2|2"}, {"5", "=A2*2|10"}}},
+        WindowCase{"PositionsOneAndThree",
+                   {{"a.xlsx",
+                     {{"S1", sheetRows("a1", 3)}, {"S2", sheetRows("a2", 3)}, {"S3", sheetRows("a3", 3)},
+                      {"S4", sheetRows("a4", 3)}}},
+                    {"b.xlsx",
+                     {{"S1", sheetRows("b1", 3)}, {"S2", sheetRows("b2", 3)}, {"S3", sheetRows("b3", 3)},
+                      {"S4", sheetRows("b4", 3)}}}},
+                   "1", "1", false, false, {0, 2},
+                   join({rowsOf("a1", 1, 2), rowsOf("a3", 2, 2), rowsOf("b1", 2, 2), rowsOf("b3", 2, 3)})},
+        WindowCase{"FirstRowUntickedWithEmptyRowsRemoved",
+                   {{"a.xlsx", {{"S", sheetRows("a", 3)}}, false},
+                    {"b.xlsx", {{"S", {{"b1", "1"}, {"", ""}, {"b3", "3"}}}}},
+                    {"c.xlsx", {{"S", sheetRows("c", 2)}}}},
+                   "0", "0", false, true, {},
+                   {{"b1", "1"}, {"b3", "3"}, {"cr1", "1"}, {"cr2", "2"}}},
+        WindowCase{"EmptyFileList", {}, "0", "0", false, false, {}, {}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
 } // namespace

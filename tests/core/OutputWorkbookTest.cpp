@@ -91,6 +91,19 @@ TEST_F(OutputWorkbookTest, File1000WithoutTemplateNamesAMissingFile) {
     EXPECT_FALSE(fs::exists(r.path));
 }
 
+// With no scan run yet, the output still finds its folder: the missing working folders are made.
+TEST_F(OutputWorkbookTest, File1000MakesMissingWorkingFolders) {
+    const char* old = std::getenv("HOME");
+    const std::string oldHome = old ? old : "";
+    setenv("HOME", m_dir.c_str(), 1);
+    m_options.workFolder.clear();
+    const core::OutputResult r = core::file1000(m_options);
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(fs::path(r.path), m_dir / "QLX" / "TEMP" / "ZORVA05030907.xlsx");
+    EXPECT_TRUE(fs::is_directory(m_dir / "QLX" / "OUT"));
+}
+
 TEST_F(OutputWorkbookTest, File1001TakesRowZeroUnderTheExtensionOfAnyXlsxPath) {
     fs::create_directories(m_dir / "src.xlsx.d");
     writeAll(m_dir / "a.xls", "first file");
