@@ -364,7 +364,7 @@ TEST_F(MainWindowTest, ViewerReportsAFileItCannotOpen) {
     QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(m_messages.shown().empty()); // an empty list: nothing
 
-    touch("broken.xlsx");
+    std::ofstream(data("broken.xlsx"), std::ios::binary) << std::string("PK\x03\x04", 4) << "truncated";
     chooseFiles(data("broken.xlsx"));
     files->item(0)->setCheckState(Qt::Unchecked);
     files->setCurrentRow(0);

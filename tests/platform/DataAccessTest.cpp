@@ -1,6 +1,7 @@
 #include "platform/DataAccess.h"
 
 #include "spreadsheet/Error.h"
+#include "tests/sources/MinimalXlsx.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,23 @@ TEST(DataAccessTest, CatalogWithoutAnOpenConnectionFails) {
     Connection closed;
     catalog.setActiveConnection(closed);
     EXPECT_THROW(catalog.tables(), spreadsheet::Error);
+}
+
+// The ACE text reads an xlsx package's outline; the catalogue lists sheets and names in the providers' order.
+TEST_F(DataAccessFileTest, AceReadsTheTablesOfAnXlsxPackage) {
+    const std::string book = (m_dir / "b.xlsx").string();
+    testxlsx::writeXlsx(book, {"Sheet1", "Q1 Sales", "2024"},
+                        {{"_xlnm.Print_Titles", 0, "Sheet1!$1:$1"}, {"Rates", -1, "Sheet1!$A$1"}});
+    Connection connection;
+    connection.open(kAce + book + kAceTail);
+    Catalog catalog;
+    catalog.setActiveConnection(connection);
+    std::vector<std::string> names;
+    for (const auto& table : catalog.tables())
+        names.push_back(table.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"'2024$'", "'Q1 Sales$'", "Rates", "Sheet1$", "Sheet1$Print_Titles"}));
+    // The same package named .xls still fails with the Jet text.
+    const std::string renamed = (m_dir / "b.xls").string();
+    fs::copy_file(book, renamed);
+    EXPECT_EQ(openFailure(kJet + renamed), kNotExpectedFormat);
 }
