@@ -25,6 +25,8 @@ void WorkbookPartHandler::startElement(std::string_view name, const char** attrs
         n.hidden = parseBool(attrOr(attrs, "hidden"));
         m_out.names.push_back(std::move(n));
         m_inName = true;
+    } else if (name == "workbookPr") {
+        m_out.date1904 = parseBool(attrOr(attrs, "date1904"));
     } else if (name == "workbookView" && m_firstView) {
         m_firstView = false;
         long long tab = 0;

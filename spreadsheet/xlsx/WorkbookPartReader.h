@@ -24,6 +24,7 @@ struct WorkbookPart {
     std::vector<Sheet> sheets;
     std::vector<Name> names;
     int activeTab = 0;
+    bool date1904 = false; // serial dates count from 1904-01-01 (old Mac workbooks)
 };
 
 class WorkbookPartHandler : public XmlHandler {

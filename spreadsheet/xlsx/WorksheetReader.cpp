@@ -441,6 +441,10 @@ void WorksheetHandler::endCell() {
     if (cell.kind == CellKind::Empty && !cell.formula && cell.style == 0) {
         return;
     }
+    if (m_dateStyles && cell.kind == CellKind::Number && cell.style < m_dateStyles->size() &&
+        (*m_dateStyles)[cell.style]) {
+        cell.number += 1462;
+    }
     store(std::move(cell));
 }
 

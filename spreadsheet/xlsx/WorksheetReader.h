@@ -26,6 +26,9 @@ public:
     void startElement(std::string_view name, const char** attrs) override;
     void endElement(std::string_view name) override;
     void characters(const char* text, size_t size) override;
+    // Dates of a 1904-based workbook: numbers in cells whose style (a style table index) is marked get the
+    // 1462 days that move them into the 1900 system this model uses.
+    void setDate1904Styles(const std::vector<bool>* dateStyles) { m_dateStyles = dateStyles; }
     // Stores the cells still gathered (the handler does so itself at the end of each row and of the sheet).
     void finish() { flushRow(); }
 
@@ -75,6 +78,7 @@ private:
     std::string m_value;
     std::string m_formula;
     std::string* m_capture = nullptr;
+    const std::vector<bool>* m_dateStyles = nullptr;
 };
 
 // Parses "B12" into (row, col); false for anything that is not a cell within A1:XFD1048576.

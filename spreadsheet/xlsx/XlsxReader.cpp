@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/XlsxReader.h"
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/NumberFormat.h"
 #include "spreadsheet/xlsx/RelationshipsReader.h"
 #include "spreadsheet/xlsx/SharedStringsReader.h"
 #include "spreadsheet/xlsx/StylesReader.h"
@@ -84,6 +85,13 @@ std::unique_ptr<Workbook> readXlsx(std::string_view fileBytes, std::string workb
         sharedStrings = handler.ids();
     }
 
+    std::vector<bool> dateStyles;
+    if (wb.date1904) {
+        for (size_t i = 0; i < book->styles().styleCount(); ++i) {
+            dateStyles.push_back(isDateFormat(book->styles().style(static_cast<uint32_t>(i)).numberFormat));
+        }
+    }
+
     // Sheets that are not worksheets (chart sheets, dialog sheets) are not carried: the model has none. Their
     // positions still count for localSheetId and activeTab.
     std::vector<Worksheet*> byPosition(wb.sheets.size(), nullptr);
@@ -99,6 +107,7 @@ std::unique_ptr<Workbook> readXlsx(std::string_view fileBytes, std::string workb
         Worksheet& sheet = book->worksheets().append(entry.name);
         sheet.setVisibility(entry.visibility);
         WorksheetHandler handler(sheet, sharedStrings, xfMap);
+        handler.setDate1904Styles(wb.date1904 ? &dateStyles : nullptr);
         parseXmlPart(package, rel->target, handler);
         handler.finish();
         byPosition[i] = &sheet;
