@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -187,6 +188,35 @@ TEST_F(WorkbookWindowTest, VisibleInstanceShowsTheWorkbookAsAUserWouldSeeIt) {
     EXPECT_GT(grid->columnWidth(2), 3 * grid->columnWidth(0));
     EXPECT_EQ(grid->rowHeight(5), window::rowHeightPixels(40, grid->logicalDpiY()));
     EXPECT_LT(grid->rowHeight(4), grid->rowHeight(5));
+
+    // More of the formats, each in a row of the third sheet.
+    struct Shown {
+        Value value;
+        const char* format;
+        const char* text;
+    };
+    const std::vector<Shown> more = {
+        {Value::fromNumber(0.1 + 0.2), "General", "0.3"},
+        {Value::fromNumber(-1234.5), "#,##0.00", "-1,234.50"},
+        {Value::fromNumber(0.5), "h:mm:ss", "12:00:00"},
+        {Value::fromNumber(45292.75), "yyyy-mm-dd hh:mm", "2024-01-01 18:00"},
+        {Value::fromText("0012"), "@", "0012"},
+        {Value::fromBoolean(true), "General", "TRUE"},
+        {Value::fromError(spreadsheet::ErrorCode::Div0), "General", "#DIV/0!"},
+    };
+    auto& book = app->workbooks().item(1);
+    auto& third = book.worksheets().item(3);
+    for (size_t i = 0; i < more.size(); ++i) {
+        spreadsheet::CellStyle style;
+        style.numberFormat = more[i].format;
+        third.setValue(static_cast<int>(i) + 1, 1, more[i].value);
+        third.setStyle(static_cast<int>(i) + 1, 1, book.styles().addStyle(style));
+    }
+    tabs->setCurrentIndex(2);
+    for (size_t i = 0; i < more.size(); ++i)
+        EXPECT_EQ(grid->model()->index(static_cast<int>(i), 0).data().toString().toStdString(), more[i].text)
+            << more[i].format;
+    tabs->setCurrentIndex(0);
     // Looking at another tab makes it the active sheet, as a click on a sheet tab does.
     EXPECT_EQ(app->workbooks().item(1).activeSheet().name(), "Numbers");
 }
@@ -372,4 +402,44 @@ TEST_F(WorkbookWindowTest, ASavingFailureIsShownAndTheWindowStaysOpen) {
     EXPECT_NE(m_boxes.shown()[1].text.find("无法保存"), std::string::npos);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->workbook(), &book);
+}
+
+// A workbook from another writer, with theme and indexed colours, opened as a viewer.
+TEST_F(WorkbookWindowTest, ViewerShowsAWorkbookOfAnotherWriterWithItsColours) {
+    const fs::path file = m_dir / "other.xlsx";
+    const fs::path script = m_dir / "write.py";
+    std::ofstream(script) << R"(import sys, openpyxl
+from openpyxl.styles import Font, PatternFill, Color
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "S1"
+s2 = wb.create_sheet("S2")
+s2["A1"] = 1.5
+s2["A1"].font = Font(italic=True, color=Color(indexed=10))
+s2["A1"].fill = PatternFill("solid", fgColor=Color(theme=4, tint=0.4))
+s2["A1"].number_format = "0.0%"
+s2.column_dimensions["B"].width = 25
+s2.row_dimensions[3].height = 30
+wb.active = 1
+wb.save(sys.argv[1])
+)";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script.string() + " " + file.string()).c_str()), 0);
+    auto app = spreadsheet::Application::create();
+    app->setVisible(true);
+    app->workbooks().open(file, false, true);
+    WorkbookWindow* w = onlyWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->sheetTabs()->count(), 2);
+    EXPECT_EQ(w->sheetTabs()->currentIndex(), 1);
+    const QModelIndex a1 = w->grid()->model()->index(0, 0);
+    EXPECT_EQ(a1.data().toString(), QStringLiteral("150.0%"));
+    EXPECT_TRUE(a1.data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(a1.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    // The file's own theme (accent1 4F81BD), lightened by the tint.
+    EXPECT_EQ(window::themePaletteFrom(w->workbook()->themeXml())[4], QColor(0x4F, 0x81, 0xBD));
+    const QColor fill = a1.data(Qt::BackgroundRole).value<QBrush>().color();
+    EXPECT_GT(fill.blue(), fill.red());
+    EXPECT_NEAR(fill.lightnessF(), 0.72, 0.03);
+    EXPECT_GT(w->grid()->columnWidth(1), 2 * w->grid()->columnWidth(0));
+    EXPECT_EQ(w->grid()->rowHeight(2), window::rowHeightPixels(30, w->grid()->logicalDpiY()));
 }
