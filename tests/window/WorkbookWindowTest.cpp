@@ -443,3 +443,21 @@ wb.save(sys.argv[1])
     EXPECT_GT(w->grid()->columnWidth(1), 2 * w->grid()->columnWidth(0));
     EXPECT_EQ(w->grid()->rowHeight(2), window::rowHeightPixels(30, w->grid()->logicalDpiY()));
 }
+
+// Changes made through the engine while the window is open show when the window looks again (on activation).
+TEST_F(WorkbookWindowTest, RefreshTakesInSheetsAndCellsAddedMeanwhile) {
+    auto app = spreadsheet::Application::create();
+    auto& book = addFixture(*app);
+    app->setVisible(true);
+    WorkbookWindow* w = onlyWindow();
+    ASSERT_NE(w, nullptr);
+    book.worksheets().item(2).setValue(500, 30, Value::fromText("far"));
+    book.worksheets().add().setName("Added");
+    w->refresh();
+    ASSERT_EQ(w->sheetTabs()->count(), 4);
+    EXPECT_EQ(w->sheetTabs()->tabText(1), QStringLiteral("Added")); // added before the active sheet
+    w->sheetTabs()->setCurrentIndex(2);
+    ASSERT_EQ(w->currentModel()->sheet().name(), "Second");
+    EXPECT_EQ(w->grid()->model()->rowCount(), 500 + window::SheetModel::kMarginRows);
+    EXPECT_EQ(w->grid()->model()->index(499, 29).data().toString(), QStringLiteral("far"));
+}
