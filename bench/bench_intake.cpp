@@ -69,6 +69,19 @@ int main() {
     const double intakeSeconds = secondsSince(start);
     std::printf("folder intake: 2000 files in the tree, %zu rows taken in %.3f s\n", taken.size(), intakeSeconds);
 
+    // A list beyond 32,767 rows: 40,000 files in 100 folders.
+    const fs::path big = root / "big";
+    for (int d = 0; d < 100; ++d) {
+        const fs::path folder = big / ("folder" + std::to_string(d));
+        fs::create_directories(folder);
+        for (int f = 0; f < 400; ++f)
+            std::ofstream(folder / ("f" + std::to_string(f) + ".xls"));
+    }
+    start = std::chrono::steady_clock::now();
+    sources::FileList bigList;
+    sources::searchSpreadsheetFiles(bigList, big.string());
+    std::printf("folder intake: %zu rows taken in %.3f s\n", bigList.size(), secondsSince(start));
+
     // 200 workbooks of 5 sheets and 20,000 cells.
     const fs::path books = root / "books";
     fs::create_directories(books);

@@ -49,8 +49,8 @@ std::string folderKey(const std::string& folder) {
     return ec ? folder : canonical.string();
 }
 
-void searchFolder(FileList& list, std::string& folder, std::string_view pattern, int& fileCount, int& folderCount,
-                  std::set<std::string>& visited) {
+void searchFolder(std::vector<std::string>& found, std::string& folder, std::string_view pattern, int& fileCount,
+                  int& folderCount, std::set<std::string>& visited) {
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     if (!visited.insert(folderKey(folder)).second)
@@ -73,11 +73,11 @@ void searchFolder(FileList& list, std::string& folder, std::string_view pattern,
         if (name == "." || name == ".." || name.empty())
             continue;
         ++fileCount;
-        list.insertSorted(folder + name);
+        found.push_back(folder + name);
     }
     for (const auto& name : subfolders) {
         std::string sub = folder + name + "/";
-        searchFolder(list, sub, pattern, fileCount, folderCount, visited);
+        searchFolder(found, sub, pattern, fileCount, folderCount, visited);
     }
 }
 
@@ -85,7 +85,9 @@ void searchFolder(FileList& list, std::string& folder, std::string_view pattern,
 
 void findFilesApi(FileList& list, std::string& folder, std::string_view pattern, int& fileCount, int& folderCount) {
     std::set<std::string> visited;
-    searchFolder(list, folder, pattern, fileCount, folderCount, visited);
+    std::vector<std::string> found;
+    searchFolder(found, folder, pattern, fileCount, folderCount, visited);
+    list.insertAllSorted(std::move(found));
 }
 
 void searchSpreadsheetFiles(FileList& list, const std::string& folder) {

@@ -24,6 +24,25 @@ size_t FileList::insertSorted(std::string path) {
     return static_cast<size_t>(inserted - m_rows.begin());
 }
 
+void FileList::insertAllSorted(std::vector<std::string> paths) {
+    auto less = [](const FileRow& a, const FileRow& b) { return lessIgnoringCase(a.path, b.path); };
+    if (!std::is_sorted(m_rows.begin(), m_rows.end(), less)) {
+        // Rows that the moves put out of order: each insert searches the rows as they stand.
+        for (auto& path : paths)
+            insertSorted(std::move(path));
+        return;
+    }
+    std::vector<FileRow> added;
+    added.reserve(paths.size());
+    for (auto& path : paths)
+        added.push_back(FileRow{std::move(path), false});
+    // Equal paths keep their order, and each goes behind the equal rows already listed, as single inserts do.
+    std::stable_sort(added.begin(), added.end(), less);
+    const auto middle = static_cast<std::ptrdiff_t>(m_rows.size());
+    m_rows.insert(m_rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    std::inplace_merge(m_rows.begin(), m_rows.begin() + middle, m_rows.end(), less);
+}
+
 void FileList::tickAll() {
     for (auto& r : m_rows)
         r.ticked = true;

@@ -29,6 +29,8 @@ public:
     // The sorted insert: the new row (unticked) goes behind every row that does not sort after it, found by a
     // binary search over the rows as they stand. Returns its index.
     size_t insertSorted(std::string path);
+    // The same as inserting each path in turn with insertSorted; a merge when the rows stand in sorted order.
+    void insertAllSorted(std::vector<std::string> paths);
     void removeAt(size_t i) { m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i)); }
     void clear() { m_rows.clear(); }
     void setTicked(size_t i, bool ticked) { m_rows.at(i).ticked = ticked; }

@@ -68,3 +68,20 @@ TEST(FileListTest, HoldsMoreRowsThanSixteenBitsCount) {
     EXPECT_EQ(list.size(), 40000u);
     EXPECT_EQ(list.checkedCount(), 40000u);
 }
+
+// The batch insert gives the rows that inserting one path after another gives, on sorted and on moved lists.
+TEST(FileListTest, BatchInsertEqualsSingleInserts) {
+    const std::vector<std::string> batch = {"/d/b.xls", "/d/A.xls", "/d/a.xls", "/d/c.csv", "/d/B.xls", "/d/0.xls"};
+    for (bool moved : {false, true}) {
+        FileList single;
+        for (const char* p : {"/d/a.XLS", "/d/b.xls", "/d/z.csv"})
+            single.insertSorted(p);
+        if (moved)
+            single.moveDown(0);
+        FileList batched = single;
+        for (const auto& p : batch)
+            single.insertSorted(p);
+        batched.insertAllSorted(batch);
+        EXPECT_EQ(batched.rows(), single.rows()) << (moved ? "moved" : "sorted");
+    }
+}
