@@ -368,7 +368,7 @@ QWidget* Form1::buildSettingsRow() {
     row->addWidget(frame7);
     row->addStretch();
 
-    // The mode list is built but not shown, as in the window it comes from.
+    // The mode list is kept and answers ShowModeTab, but is not shown: the tabs themselves choose the mode.
     m_list12 = list("List12");
     QFont font(QStringLiteral("微软雅黑"));
     font.setPointSizeF(10.5);
