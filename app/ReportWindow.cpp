@@ -20,7 +20,9 @@ constexpr int kClientWidth = 624;
 constexpr int kClientHeight = 406;
 constexpr int kHorizontalExtent = 1500;
 
-int asInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT_MAX)); }
+int asInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, 0, INT_MAX));
+}
 } // namespace
 
 Form3::Form3(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window), m_mainWindow(mainWindow) {
@@ -74,7 +76,9 @@ Form3* Form3::forMainWindow(QWidget* mainWindow) {
     return window;
 }
 
-void Form3::viewReport(QWidget* mainWindow) { forMainWindow(mainWindow)->showReportWindow(); }
+void Form3::viewReport(QWidget* mainWindow) {
+    forMainWindow(mainWindow)->showReportWindow();
+}
 
 void Form3::clearLines() {
     m_list1->clear();
@@ -95,10 +99,14 @@ void Form3::setCurrentRow(int64_t row) {
         m_list1->viewport()->repaint();
 }
 
-void Form3::setProgressMaximum(int64_t maximum) { m_pbar1->setRange(0, asInt(maximum)); }
+void Form3::setProgressMaximum(int64_t maximum) {
+    m_pbar1->setRange(0, asInt(maximum));
+}
 
 // QProgressBar paints at once when the shown bar changes, and not otherwise.
-void Form3::setProgressValue(int64_t value) { m_pbar1->setValue(std::min(asInt(value), m_pbar1->maximum())); }
+void Form3::setProgressValue(int64_t value) {
+    m_pbar1->setValue(std::min(asInt(value), m_pbar1->maximum()));
+}
 
 void Form3::setCaption(const std::string& caption) {
     m_ft->setTitle(QString::fromStdString(caption));

@@ -84,7 +84,8 @@ void writeBook(const fs::path& path, int file, int rows, int columns) {
     for (int r = 2; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             if (c == 1)
-                sheet.setValue(r, c, spreadsheet::Value::fromText("F" + std::to_string(file) + "-" + std::to_string(r)));
+                sheet.setValue(r, c,
+                               spreadsheet::Value::fromText("F" + std::to_string(file) + "-" + std::to_string(r)));
             else
                 sheet.setValue(r, c, spreadsheet::Value::fromNumber(r * 0.5 + c));
         }
@@ -165,8 +166,8 @@ int runOverFiles(int argc, char** argv) {
     for (const std::string& line : report.lines)
         std::cout << line << "\n";
     std::printf("files %zu, merged cells %zu\nmerge %.2f s (%.0f cells/s), save %.2f s, peak memory %.0f MB\n",
-                input.files.size(), cells, mergeSeconds, cells / std::max(mergeSeconds, 1e-9),
-                secondsSince(saveStart), peakMegabytes());
+                input.files.size(), cells, mergeSeconds, cells / std::max(mergeSeconds, 1e-9), secondsSince(saveStart),
+                peakMegabytes());
     return 0;
 }
 

@@ -17,7 +17,9 @@ bool hasXlsxText(std::string_view path) {
     return path.find(".xlsx") != std::string_view::npos || path.find(".XLSX") != std::string_view::npos;
 }
 
-int clampRow(int64_t row) { return static_cast<int>(std::clamp<int64_t>(row, 1, spreadsheet::kMaxRows)); }
+int clampRow(int64_t row) {
+    return static_cast<int>(std::clamp<int64_t>(row, 1, spreadsheet::kMaxRows));
+}
 
 // A cell counts for the column scan when it shows something other than the empty text.
 bool showsValue(const spreadsheet::Worksheet& sheet, int row, int col) {
@@ -26,9 +28,13 @@ bool showsValue(const spreadsheet::Worksheet& sheet, int row, int col) {
 }
 } // namespace
 
-int64_t rowLimit(std::string_view path) { return hasXlsxText(path) ? kXlsxRowLimit : kXlsRowLimit; }
+int64_t rowLimit(std::string_view path) {
+    return hasXlsxText(path) ? kXlsxRowLimit : kXlsRowLimit;
+}
 
-std::string_view rowLimitText(std::string_view path) { return hasXlsxText(path) ? "1048576" : "65536"; }
+std::string_view rowLimitText(std::string_view path) {
+    return hasXlsxText(path) ? "1048576" : "65536";
+}
 
 int64_t columnEndRow(spreadsheet::Worksheet& sheet, int column, int64_t limit) {
     return sheet.cells(clampRow(limit), column).end(spreadsheet::XlDirection::Up).row();

@@ -23,7 +23,9 @@ std::string closingMessageText(bool english) {
                    : "文件已经合并完毕；点击 确定 打开合并的文件；请注意保存（方法同常规Excel使用）！";
 }
 
-std::string closingMessageTitle(bool english) { return english ? "Note" : "提示"; }
+std::string closingMessageTitle(bool english) {
+    return english ? "Note" : "提示";
+}
 
 void clipboardPass(const platform::Services& services, int times) {
     if (!services.clipboard)

@@ -70,10 +70,10 @@ enum class StartStep { ClearReport, MakeOutput, HideMain, ShowReport };
 
 // Which captions step 7.1 writes.
 enum class CaptionTargets {
-    FtOnly,             // unconditional chain
-    FtAndFrame6,        // sum, chain by sheet name
-    InsertCaptions,     // insert: Frame18 for every row; bar, Ft and Frame6 in Chinese for ticked rows only
-    BarOnly,            // fill
+    FtOnly,         // unconditional chain
+    FtAndFrame6,    // sum, chain by sheet name
+    InsertCaptions, // insert: Frame18 for every row; bar, Ft and Frame6 in Chinese for ticked rows only
+    BarOnly,        // fill
 };
 
 // How `sheetNameList` starts.

@@ -48,7 +48,9 @@ OutputState& outputState() {
     return state;
 }
 
-std::string extensionForVersion(int excelVersion) { return excelVersion >= 12 ? ".xlsx" : ".xls"; }
+std::string extensionForVersion(int excelVersion) {
+    return excelVersion >= 12 ? ".xlsx" : ".xls";
+}
 
 int wholeVersion(const std::string& versionText) {
     int v = 0;

@@ -30,9 +30,9 @@ std::string timestampedWorkbookName(const std::tm& localTime, const std::string&
 std::filesystem::path freeOutputPath(const std::filesystem::path& folder, const std::string& name);
 
 struct OutputOptions {
-    std::filesystem::path programFolder;   // where test00.xlsx lies (the executable's folder)
-    std::filesystem::path workFolder;      // where the output goes; empty: the working folder QLX/TEMP
-    std::optional<std::time_t> now;        // the time of the name; empty: the clock
+    std::filesystem::path programFolder; // where test00.xlsx lies (the executable's folder)
+    std::filesystem::path workFolder;    // where the output goes; empty: the working folder QLX/TEMP
+    std::optional<std::time_t> now;      // the time of the name; empty: the clock
 };
 
 struct OutputResult {

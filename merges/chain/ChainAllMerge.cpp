@@ -18,8 +18,12 @@ namespace {
 constexpr int kPositionRows = 31;
 constexpr int64_t kCountCeiling = 1'000'000'000;
 
-int asRow(int64_t row) { return static_cast<int>(std::clamp<int64_t>(row, 1, spreadsheet::kMaxRows)); }
-int asColumn(int64_t col) { return static_cast<int>(std::clamp<int64_t>(col, 1, spreadsheet::kMaxColumns)); }
+int asRow(int64_t row) {
+    return static_cast<int>(std::clamp<int64_t>(row, 1, spreadsheet::kMaxRows));
+}
+int asColumn(int64_t col) {
+    return static_cast<int>(std::clamp<int64_t>(col, 1, spreadsheet::kMaxColumns));
+}
 
 // The last row of a sheet's used range (not its row count, which is smaller when it starts below row 1).
 int64_t lastUsedRow(spreadsheet::Worksheet& sheet) {
@@ -33,7 +37,9 @@ int64_t lastUsedColumn(spreadsheet::Worksheet& sheet) {
 }
 } // namespace
 
-bool EnableChainAllPositions(bool bufenChosen) { return bufenChosen; }
+bool EnableChainAllPositions(bool bufenChosen) {
+    return bufenChosen;
+}
 
 int64_t rowCountFromText(std::string_view text) {
     size_t i = 0;

@@ -63,9 +63,9 @@ std::optional<BlockRows> blockRows(BlockKind kind, int64_t measuredRows, int64_t
 
 // The scratch stores of the sheet being copied, as the merge's own state.
 struct ChainScratch {
-    int64_t rowvalid = 1;              // effective row count of the sheet
-    std::vector<int64_t> rowconfig;    // end rows of the columns A to J (all-sheets mode)
-    std::vector<double> rowheight;     // heights of the block's rows (blocks ending above row 100)
+    int64_t rowvalid = 1;           // effective row count of the sheet
+    std::vector<int64_t> rowconfig; // end rows of the columns A to J (all-sheets mode)
+    std::vector<double> rowheight;  // heights of the block's rows (blocks ending above row 100)
 };
 
 // One run's sheet work on worksheet 1 of the output.

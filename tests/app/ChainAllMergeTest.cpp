@@ -47,7 +47,9 @@ public:
 };
 const auto* const kQtForChainTests = ::testing::AddGlobalTestEnvironment(new QtForChainTests);
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -258,7 +260,9 @@ struct WindowCase {
     Grid expected;              // worksheet 1 of the saved result, columns A and B
 };
 
-Grid sheetRows(const std::string& tag, int n) { return rowsOf(tag, 1, n); }
+Grid sheetRows(const std::string& tag, int n) {
+    return rowsOf(tag, 1, n);
+}
 
 Grid join(std::initializer_list<Grid> parts) {
     Grid all;
@@ -270,7 +274,9 @@ Grid join(std::initializer_list<Grid> parts) {
 class ChainAllWindowCases : public ChainAllWindowTest, public ::testing::WithParamInterface<WindowCase> {};
 
 // Prints a case by its name.
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Each case: files dropped and scanned, the settings set on the widgets, "开始合并", the saved result cell by cell.
 TEST_P(ChainAllWindowCases, SavedResult) {
@@ -307,9 +313,11 @@ TEST_P(ChainAllWindowCases, SavedResult) {
         EXPECT_EQ(child<QProgressBar>(form3, "PBar1")->value(), static_cast<int>(c.files.size()));
     }
     EXPECT_EQ(child<QGroupBox>(form3, "Ft")->title(),
-              c.removeEmpty ? u8("分析空行...")
-                            : (c.files.empty() ? QString() : QString::fromStdString(core::progressCaption(
-                                                                 c.files.size(), c.files.size(), false))));
+              c.removeEmpty
+                  ? u8("分析空行...")
+                  : (c.files.empty()
+                         ? QString()
+                         : QString::fromStdString(core::progressCaption(c.files.size(), c.files.size(), false))));
     ASSERT_GE(m_messages.count(), 1u);
     EXPECT_EQ(m_messages.last().text, core::closingMessageText(false));
     window::WorkbookWindow* shown = mergedWindow();
@@ -327,38 +335,62 @@ TEST_P(ChainAllWindowCases, SavedResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChainAllWindowCases,
-    ::testing::Values(
-        WindowCase{"ThreeFilesTwoSheets",
-                   {{"a.xlsx", {{"S1", sheetRows("a1", 5)}, {"S2", sheetRows("a2", 5)}}},
-                    {"b.xlsx", {{"S1", sheetRows("b1", 5)}, {"S2", sheetRows("b2", 5)}}},
-                    {"c.xlsx", {{"S1", sheetRows("c1", 5)}, {"S2", sheetRows("c2", 5)}}}},
-                   "2", "1", false, false, {},
-                   join({rowsOf("a1", 1, 4), rowsOf("a2", 3, 4), rowsOf("b1", 3, 4), rowsOf("b2", 3, 4),
-                         rowsOf("c1", 3, 4), rowsOf("c2", 3, 5)})},
-        WindowCase{"ValuesMode",
-                   {{"a.xlsx", {{"S", {{"1", "=A1*2|2"}}}}}, {"b.xlsx", {{"S", {{"5", "=A1*2|10"}}}}}},
-                   "0", "0", false, false, {},
-                   {{"1", "2"}, {"5", "10"}}},
-        WindowCase{"FormulasMode",
-                   {{"a.xlsx", {{"S", {{"1", "=A1*2|2"}}}}}, {"b.xlsx", {{"S", {{"5", "=A1*2|10"}}}}}},
-                   "0", "0", true, false, {},
-                   {{"1", "=A1*2|2"}, {"5", "=A2*2|10"}}},
-        WindowCase{"PositionsOneAndThree",
-                   {{"a.xlsx",
-                     {{"S1", sheetRows("a1", 3)}, {"S2", sheetRows("a2", 3)}, {"S3", sheetRows("a3", 3)},
-                      {"S4", sheetRows("a4", 3)}}},
-                    {"b.xlsx",
-                     {{"S1", sheetRows("b1", 3)}, {"S2", sheetRows("b2", 3)}, {"S3", sheetRows("b3", 3)},
-                      {"S4", sheetRows("b4", 3)}}}},
-                   "1", "1", false, false, {0, 2},
-                   join({rowsOf("a1", 1, 2), rowsOf("a3", 2, 2), rowsOf("b1", 2, 2), rowsOf("b3", 2, 3)})},
-        WindowCase{"FirstRowUntickedWithEmptyRowsRemoved",
-                   {{"a.xlsx", {{"S", sheetRows("a", 3)}}, false},
-                    {"b.xlsx", {{"S", {{"b1", "1"}, {"", ""}, {"b3", "3"}}}}},
-                    {"c.xlsx", {{"S", sheetRows("c", 2)}}}},
-                   "0", "0", false, true, {},
-                   {{"b1", "1"}, {"b3", "3"}, {"cr1", "1"}, {"cr2", "2"}}},
-        WindowCase{"EmptyFileList", {}, "0", "0", false, false, {}, {}}),
+    ::testing::Values(WindowCase{"ThreeFilesTwoSheets",
+                                 {{"a.xlsx", {{"S1", sheetRows("a1", 5)}, {"S2", sheetRows("a2", 5)}}},
+                                  {"b.xlsx", {{"S1", sheetRows("b1", 5)}, {"S2", sheetRows("b2", 5)}}},
+                                  {"c.xlsx", {{"S1", sheetRows("c1", 5)}, {"S2", sheetRows("c2", 5)}}}},
+                                 "2",
+                                 "1",
+                                 false,
+                                 false,
+                                 {},
+                                 join({rowsOf("a1", 1, 4), rowsOf("a2", 3, 4), rowsOf("b1", 3, 4), rowsOf("b2", 3, 4),
+                                       rowsOf("c1", 3, 4), rowsOf("c2", 3, 5)})},
+                      WindowCase{"ValuesMode",
+                                 {{"a.xlsx", {{"S", {{"1", "=A1*2|2"}}}}}, {"b.xlsx", {{"S", {{"5", "=A1*2|10"}}}}}},
+                                 "0",
+                                 "0",
+                                 false,
+                                 false,
+                                 {},
+                                 {{"1", "2"}, {"5", "10"}}},
+                      WindowCase{"FormulasMode",
+                                 {{"a.xlsx", {{"S", {{"1", "=A1*2|2"}}}}}, {"b.xlsx", {{"S", {{"5", "=A1*2|10"}}}}}},
+                                 "0",
+                                 "0",
+                                 true,
+                                 false,
+                                 {},
+                                 {{"1", "=A1*2|2"}, {"5", "=A2*2|10"}}},
+                      WindowCase{
+                          "PositionsOneAndThree",
+                          {{"a.xlsx",
+                            {{"S1", sheetRows("a1", 3)},
+                             {"S2", sheetRows("a2", 3)},
+                             {"S3", sheetRows("a3", 3)},
+                             {"S4", sheetRows("a4", 3)}}},
+                           {"b.xlsx",
+                            {{"S1", sheetRows("b1", 3)},
+                             {"S2", sheetRows("b2", 3)},
+                             {"S3", sheetRows("b3", 3)},
+                             {"S4", sheetRows("b4", 3)}}}},
+                          "1",
+                          "1",
+                          false,
+                          false,
+                          {0, 2},
+                          join({rowsOf("a1", 1, 2), rowsOf("a3", 2, 2), rowsOf("b1", 2, 2), rowsOf("b3", 2, 3)})},
+                      WindowCase{"FirstRowUntickedWithEmptyRowsRemoved",
+                                 {{"a.xlsx", {{"S", sheetRows("a", 3)}}, false},
+                                  {"b.xlsx", {{"S", {{"b1", "1"}, {"", ""}, {"b3", "3"}}}}},
+                                  {"c.xlsx", {{"S", sheetRows("c", 2)}}}},
+                                 "0",
+                                 "0",
+                                 false,
+                                 true,
+                                 {},
+                                 {{"b1", "1"}, {"b3", "3"}, {"cr1", "1"}, {"cr2", "2"}}},
+                      WindowCase{"EmptyFileList", {}, "0", "0", false, false, {}, {}}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -103,9 +103,9 @@ TEST_F(MergeRunFrameTest, RunWithoutOutputStillReportsEverySource) {
     EXPECT_TRUE(r.ran);
     EXPECT_TRUE(sheetWorkRan);
     EXPECT_EQ(m_report.lines, (std::vector<std::string>{m_csv + "--------Merge OK"}));
-    EXPECT_EQ(m_report.events,
-              (std::vector<std::string>{"clear", "hide", "show", "max 2", "Frame18 Process：（1/2）",
-                                        "Frame18 Process：（2/2）", "bar 2", "Ft 进度：（2/2）", "Frame6 进度：（2/2）"}));
+    EXPECT_EQ(m_report.events, (std::vector<std::string>{"clear", "hide", "show", "max 2", "Frame18 Process：（1/2）",
+                                                         "Frame18 Process：（2/2）", "bar 2", "Ft 进度：（2/2）",
+                                                         "Frame6 进度：（2/2）"}));
     ASSERT_NE(r.app, nullptr);
     EXPECT_TRUE(r.app->visible());
     EXPECT_EQ(r.app->workbooks().count(), 0); // the source was closed

@@ -157,9 +157,9 @@ TEST(ChainAllRules, BlockKindsAndRows) {
         bool some;
         int64_t first, last;
     } cases[] = {
-        {BlockKind::First, 10, 2, 1, true, 1, 9},   {BlockKind::Middle, 10, 2, 1, true, 3, 9},
-        {BlockKind::Last, 10, 2, 1, true, 3, 10},   {BlockKind::First, 3, 0, 3, false, 0, 0},
-        {BlockKind::Middle, 5, 5, 0, false, 0, 0},  {BlockKind::Last, 5, 4, 9, true, 5, 5},
+        {BlockKind::First, 10, 2, 1, true, 1, 9},  {BlockKind::Middle, 10, 2, 1, true, 3, 9},
+        {BlockKind::Last, 10, 2, 1, true, 3, 10},  {BlockKind::First, 3, 0, 3, false, 0, 0},
+        {BlockKind::Middle, 5, 5, 0, false, 0, 0}, {BlockKind::Last, 5, 4, 9, true, 5, 5},
         {BlockKind::Middle, 1, 0, 0, true, 1, 1},
     };
     for (const auto& c : cases) {
@@ -173,9 +173,8 @@ TEST(ChainAllRules, BlockKindsAndRows) {
 }
 
 TEST(ChainAllRules, CountsTypedAsText) {
-    const std::pair<const char*, int64_t> cases[] = {{"2", 2},    {" 12", 12}, {"3abc", 3},
-                                                     {"abc", 0},  {"", 0},     {"-4", 0},
-                                                     {"99999999999999999999", 1'000'000'000}};
+    const std::pair<const char*, int64_t> cases[] = {
+        {"2", 2}, {" 12", 12}, {"3abc", 3}, {"abc", 0}, {"", 0}, {"-4", 0}, {"99999999999999999999", 1'000'000'000}};
     for (const auto& [text, n] : cases)
         EXPECT_EQ(merges::chain::rowCountFromText(text), n) << text;
     EXPECT_TRUE(merges::chain::EnableChainAllPositions(true));
@@ -198,16 +197,15 @@ TEST_F(ChainAllMergeTest, ThreeFilesTwoSheetsHeaderAndFooter) {
     spreadsheet::Workbook& out = run(input);
     EXPECT_FALSE(out.saved()); // left for the user to save
 
-    const Grid expected = concat({rowsOf("f0a", 1, 4), rowsOf("f0b", 3, 4), rowsOf("f1a", 3, 4),
-                                  rowsOf("f1b", 3, 4), rowsOf("f2a", 3, 4), rowsOf("f2b", 3, 5)});
+    const Grid expected = concat({rowsOf("f0a", 1, 4), rowsOf("f0b", 3, 4), rowsOf("f1a", 3, 4), rowsOf("f1b", 3, 4),
+                                  rowsOf("f2a", 3, 4), rowsOf("f2b", 3, 5)});
     EXPECT_EQ(merged(), expected);
     EXPECT_EQ(reloaded(), expected);
 
     spreadsheet::Worksheet& ws = out.worksheets().item(1);
     // Source row 3 of each first sheet is 30 points high: output row 3 (FIRST), 7 and 11 (MIDDLE blocks).
     for (int r = 1; r <= 15; ++r)
-        EXPECT_DOUBLE_EQ(ws.rowHeight(r), (r == 3 || r == 7 || r == 11) ? 30.0 : spreadsheet::kDefaultRowHeight)
-            << r;
+        EXPECT_DOUBLE_EQ(ws.rowHeight(r), (r == 3 || r == 7 || r == 11) ? 30.0 : spreadsheet::kDefaultRowHeight) << r;
 
     std::vector<std::string> lines;
     for (const auto& f : input.files)
@@ -216,8 +214,7 @@ TEST_F(ChainAllMergeTest, ThreeFilesTwoSheetsHeaderAndFooter) {
     EXPECT_EQ(m_report.currentRows, (std::vector<int64_t>{0, 1, 2}));
     EXPECT_EQ(m_report.maxima, (std::vector<int64_t>{3}));
     EXPECT_EQ(m_report.values, (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(m_report.captions,
-              (std::vector<std::string>{"进度：（1/3）", "进度：（2/3）", "进度：（3/3）"}));
+    EXPECT_EQ(m_report.captions, (std::vector<std::string>{"进度：（1/3）", "进度：（2/3）", "进度：（3/3）"}));
     EXPECT_EQ(m_report.events, (std::vector<std::string>{"clear", "hide", "show"}));
     EXPECT_EQ(m_clipboard.eraseCount(), 36);
     EXPECT_EQ(m_clipboard.toolkitClearCount(), 36);
@@ -303,8 +300,8 @@ TEST_F(ChainAllMergeTest, ChosenPositionsOneAndThree) {
     for (int f = 0; f < 2; ++f) {
         std::vector<SheetDef> sheets;
         for (int s = 1; s <= 4; ++s)
-            sheets.push_back({"S" + std::to_string(s), taggedRows("f" + std::to_string(f) + "s" + std::to_string(s),
-                                                                  3 + s)});
+            sheets.push_back(
+                {"S" + std::to_string(s), taggedRows("f" + std::to_string(f) + "s" + std::to_string(s), 3 + s)});
         input.files.push_back({source("p" + std::to_string(f) + ".xlsx", sheets), true});
     }
     input.allSheets = false;
@@ -313,8 +310,8 @@ TEST_F(ChainAllMergeTest, ChosenPositionsOneAndThree) {
     input.headerText = "1";
     input.footerText = "1";
     run(input);
-    EXPECT_EQ(merged(), concat({rowsOf("f0s1", 1, 3), rowsOf("f0s3", 2, 5), rowsOf("f1s1", 2, 3),
-                                rowsOf("f1s3", 2, 6)}));
+    EXPECT_EQ(merged(),
+              concat({rowsOf("f0s1", 1, 3), rowsOf("f0s3", 2, 5), rowsOf("f1s1", 2, 3), rowsOf("f1s3", 2, 6)}));
 }
 
 // Row 0 not ticked: no FIRST block; the first block lands at row 2 and later blocks follow it without overlap.
@@ -354,8 +351,8 @@ TEST_F(ChainAllMergeTest, UnreadableFileAmongReadableOnesInEnglish) {
     spreadsheet::Workbook& out = run(input);
     EXPECT_EQ(merged(), concat({rowsOf("a", 1, 2), rowsOf("c", 1, 2)}));
     EXPECT_EQ(m_report.lines, (std::vector<std::string>{input.files[0].path + "--------Merge OK",
-                                                         input.files[1].path + "--------not sucess,need merge again",
-                                                         input.files[2].path + "--------Merge OK"}));
+                                                        input.files[1].path + "--------not sucess,need merge again",
+                                                        input.files[2].path + "--------Merge OK"}));
     EXPECT_EQ(m_report.captions.front(), "Process：（1/3）");
     EXPECT_EQ(m_messages.last().title, "Note");
     EXPECT_EQ(out.worksheets().item(1).name(), "Merge Sheet");
