@@ -184,6 +184,8 @@ bool computeDepends(const std::vector<FormulaToken>& tokens) {
 FormulaPtr make(std::vector<FormulaToken> tokens) {
     auto impl = std::make_shared<Formula::Impl>();
     impl->dependsOnOtherRows = computeDepends(tokens);
+    impl->hasSheetRefs = std::any_of(tokens.begin(), tokens.end(),
+                                     [](const FormulaToken& t) { return t.kind != TokenKind::Text && t.hasSheet; });
     impl->tokens = std::move(tokens);
     return std::make_shared<const Formula>(std::move(impl));
 }
@@ -467,6 +469,27 @@ FormulaPtr afterRowsDeleted(const Formula& formula, std::string_view hostSheet, 
     int lastRow = firstRow + count - 1;
     bool hostOnSheet = equalNoCase(hostSheet, sheetName);
     int newHost = hostOnSheet && hostRow > lastRow ? hostRow - count : hostRow;
+    // Most formulas do not change: find that out before building anything.
+    bool any = false;
+    for (const auto& t : formula.impl().tokens) {
+        if (t.kind == TokenKind::Text || t.kind == TokenKind::Columns) {
+            continue;
+        }
+        bool targetsSheet = t.hasSheet ? equalNoCase(t.sheet, sheetName) : hostOnSheet;
+        for (const RefCoord* c : {&t.row1, t.kind == TokenKind::Cell ? nullptr : &t.row2}) {
+            if (!c) {
+                continue;
+            }
+            int r = resolve(*c, hostRow);
+            int moved = targetsSheet ? shiftRow(r, firstRow, lastRow) : r;
+            if (moved == 0 || (c->absolute ? moved != r : moved - newHost != c->value)) {
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        return nullptr;
+    }
     bool changed = false;
     std::vector<FormulaToken> out;
     for (const auto& t : formula.impl().tokens) {
@@ -512,6 +535,34 @@ FormulaPtr afterRowsDeleted(const Formula& formula, std::string_view hostSheet, 
         out.push_back(std::move(m));
     }
     return changed ? make(std::move(out)) : nullptr;
+}
+
+DeletionSpan deletionSpan(const Formula& formula, int hostRow) {
+    DeletionSpan span;
+    auto take = [&](const RefCoord& c) {
+        if (c.absolute) {
+            span.absMax = std::max(span.absMax, c.value);
+        } else {
+            int t = std::clamp(hostRow + c.value, 1, kMaxRows);
+            span.relLo = std::min({span.relLo, t, hostRow});
+            span.relHi = std::max({span.relHi, t, hostRow});
+        }
+    };
+    for (const auto& t : formula.impl().tokens) {
+        if (t.kind == TokenKind::Text || t.kind == TokenKind::Columns) {
+            continue;
+        }
+        if (t.hasSheet) {
+            span.relLo = 1;
+            span.relHi = kMaxRows;
+            continue;
+        }
+        take(t.row1);
+        if (t.kind != TokenKind::Cell) {
+            take(t.row2);
+        }
+    }
+    return span;
 }
 
 FormulaPtr settledAt(const FormulaPtr& formula, int row, int col) {

@@ -424,7 +424,9 @@ void Worksheet::deleteRows(int firstRow, int count) {
     }
     int lastRow = firstRow + count - 1;
     m_data->deleteRows(firstRow, count);
-    // Formulas of this sheet stood `count` rows lower when they were below the deleted rows.
+    // Then the formulas whose references can change. Rows (and the sheet's deletion spans) are now those after
+    // the deletion, where the deleted block has shrunk to row firstRow; a formula of this sheet below it stood
+    // `count` rows lower before.
     Worksheets& sheets = m_parent->worksheets();
     for (int i = 1; i <= sheets.count(); ++i) {
         Worksheet& sheet = sheets.item(i);
@@ -433,7 +435,7 @@ void Worksheet::deleteRows(int firstRow, int count) {
             continue;
         }
         bool self = &sheet == this;
-        data.forDependentFormulas([&](int row, Cell& c) {
+        data.forFormulasTouchedByDeletion(firstRow, self, [&](int row, Cell& c) {
             int hostBefore = self && row >= firstRow ? row + count : row;
             if (auto moved = detail::afterRowsDeleted(*c.formula, sheet.name(), hostBefore, m_name, firstRow, count)) {
                 data.replaceFormula(row, c, std::move(moved));

@@ -2,9 +2,12 @@
 
 #include "spreadsheet/Formula.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace spreadsheet {
@@ -45,11 +48,28 @@ FormulaPtr afterRowsDeleted(const Formula& formula, std::string_view hostSheet, 
 // good, so that moving it again does not bring the reference back.
 FormulaPtr settledAt(const FormulaPtr& formula, int row, int col);
 
+// Where a deletion of one row of the formula's own sheet can change the formula standing at `hostRow`: a row in
+// [relLo, relHi] (between a relative reference and its host) or a row at or above absMax (an absolute row moves
+// when a row above it goes). References to named sheets give the whole sheet.
+struct DeletionSpan {
+    int relLo = INT32_MAX;
+    int relHi = 0;
+    int absMax = 0;
+    void add(const DeletionSpan& o) {
+        relLo = std::min(relLo, o.relLo);
+        relHi = std::max(relHi, o.relHi);
+        absMax = std::max(absMax, o.absMax);
+    }
+    bool touches(int row) const { return row <= absMax || (row >= relLo && row <= relHi); }
+};
+DeletionSpan deletionSpan(const Formula& formula, int hostRow);
+
 } // namespace detail
 
 struct Formula::Impl {
     std::vector<detail::FormulaToken> tokens;
     bool dependsOnOtherRows = false;
+    bool hasSheetRefs = false; // some reference names a sheet
 };
 
 } // namespace spreadsheet

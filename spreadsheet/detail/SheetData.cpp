@@ -39,7 +39,9 @@ RowData* SheetData::findRow(int row) {
 RowData& SheetData::ensureRow(int row) {
     m_usedValid = false;
     if (m_chunks.empty()) {
-        m_chunks.push_back(Chunk{row, 0, {}});
+        Chunk first;
+        first.base = row;
+        m_chunks.push_back(std::move(first));
     }
     size_t ci = chunkFor(row);
     Chunk* ch = &m_chunks[ci];
@@ -78,13 +80,11 @@ void SheetData::splitIfLarge(size_t ci) {
     ch.rows.resize(half);
     for (auto& r : next.rows) {
         r.rel = static_cast<uint32_t>(ch.base + static_cast<int>(r.rel) - next.base);
-        for (const auto& c : r.cells) {
-            if (dependent(c)) {
-                ++next.formulas;
-            }
-        }
     }
-    ch.formulas -= next.formulas;
+    if (ch.formulas > 0) {
+        recount(ch);
+        recount(next);
+    }
     m_chunks.insert(m_chunks.begin() + static_cast<long>(ci) + 1, std::move(next));
 }
 
@@ -99,11 +99,34 @@ Cell* SheetData::findCell(int row, int col) {
     return it != r->cells.end() && it->col == col ? &*it : nullptr;
 }
 
-void SheetData::countIn(Chunk& ch, const Cell& c, int sign) {
+void SheetData::countIn(Chunk& ch, const Cell& c, int sign, int row) {
     m_cells += static_cast<size_t>(sign);
     if (dependent(c)) {
         ch.formulas += static_cast<uint32_t>(sign);
         m_formulas += static_cast<size_t>(sign);
+        if (c.formula->impl().hasSheetRefs) {
+            ch.sheetFormulas += static_cast<uint32_t>(sign);
+        }
+        if (sign > 0) {
+            ch.span.add(deletionSpan(*c.formula, row));
+        } else if (ch.formulas == 0) {
+            ch.span = {};
+        }
+    }
+}
+
+void SheetData::recount(Chunk& ch) {
+    ch.formulas = 0;
+    ch.sheetFormulas = 0;
+    ch.span = {};
+    for (const auto& r : ch.rows) {
+        for (const auto& c : r.cells) {
+            if (dependent(c)) {
+                ++ch.formulas;
+                ch.sheetFormulas += c.formula->impl().hasSheetRefs ? 1 : 0;
+                ch.span.add(deletionSpan(*c.formula, ch.rowOf(r)));
+            }
+        }
     }
 }
 
@@ -115,9 +138,9 @@ void SheetData::putCell(int row, Cell cell) {
     RowData& r = ensureRow(row);
     Chunk& ch = m_chunks[chunkFor(row)];
     auto it = cellAt(r.cells, cell.col);
-    countIn(ch, cell, +1);
+    countIn(ch, cell, +1, row);
     if (it != r.cells.end() && it->col == cell.col) {
-        countIn(ch, *it, -1);
+        countIn(ch, *it, -1, row);
         *it = std::move(cell);
     } else {
         r.cells.insert(it, std::move(cell));
@@ -150,11 +173,11 @@ void SheetData::replaceSpan(int row, int c0, int c1, std::vector<Cell>&& cells) 
     auto first = cellAt(r->cells, c0);
     auto last = cellAt(r->cells, c1 + 1);
     for (auto it = first; it != last; ++it) {
-        countIn(ch, *it, -1);
+        countIn(ch, *it, -1, row);
     }
     std::erase_if(cells, [](const Cell& c) { return !keepCell(c); });
     for (const auto& c : cells) {
-        countIn(ch, c, +1);
+        countIn(ch, c, +1, row);
     }
     size_t common = std::min(static_cast<size_t>(last - first), cells.size());
     std::move(cells.begin(), cells.begin() + static_cast<long>(common), first);
@@ -174,9 +197,9 @@ void SheetData::replaceSpan(int row, int c0, int c1, std::vector<Cell>&& cells) 
 
 void SheetData::replaceFormula(int row, Cell& cell, FormulaPtr formula) {
     Chunk& ch = m_chunks[chunkFor(row)];
-    countIn(ch, cell, -1);
+    countIn(ch, cell, -1, row);
     cell.formula = std::move(formula);
-    countIn(ch, cell, +1);
+    countIn(ch, cell, +1, row);
     m_usedValid = false;
 }
 
@@ -207,6 +230,16 @@ void SheetData::deleteRows(int first, int count) {
     }
     m_usedValid = false;
     int last = first + count - 1;
+    auto shift = [&](int x) { return x < first ? x : x > last ? x - count : first; };
+    for (auto& ch : m_chunks) {
+        if (ch.formulas > 0) {
+            if (ch.span.relHi >= ch.span.relLo) {
+                ch.span.relLo = shift(ch.span.relLo);
+                ch.span.relHi = shift(ch.span.relHi);
+            }
+            ch.span.absMax = ch.span.absMax > 0 ? shift(ch.span.absMax) : 0;
+        }
+    }
     for (size_t ci = chunkFor(first); ci < m_chunks.size(); ++ci) {
         Chunk& ch = m_chunks[ci];
         if (ch.rows.empty() || ch.lastRow() < first) {
@@ -223,7 +256,7 @@ void SheetData::deleteRows(int first, int count) {
             int row = ch.rowOf(r);
             if (row >= first && row <= last) {
                 for (const auto& c : r.cells) {
-                    countIn(ch, c, -1);
+                    countIn(ch, c, -1, row);
                 }
                 continue;
             }

@@ -3,8 +3,10 @@
 #include "spreadsheet/Cell.h"
 #include "spreadsheet/CellRef.h"
 #include "spreadsheet/Worksheet.h"
+#include "spreadsheet/detail/FormulaImpl.h"
 
 #include <cstdint>
+#include <climits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,7 +25,10 @@ struct RowData {
 // rows of later chunks by changing one number per chunk.
 struct Chunk {
     int base = 1;
-    uint32_t formulas = 0; // cells whose formula a row deletion can change
+    uint32_t formulas = 0;      // cells whose formula a row deletion can change
+    uint32_t sheetFormulas = 0; // of those, the ones that name a sheet
+    // Deleting a row that this does not touch changes none of the chunk's formulas (kept conservatively).
+    DeletionSpan span;
     std::vector<RowData> rows;
     int rowOf(const RowData& r) const { return base + static_cast<int>(r.rel); }
     int lastRow() const { return base + static_cast<int>(rows.back().rel); }
@@ -97,6 +102,24 @@ public:
             }
         }
     }
+    // Calls f(row, Cell&) for the formula cells that a deletion just made at `row` of this sheet (sameSheet) or of
+    // another sheet can change, judged by the chunks' deletion spans (already moved for the deletion); every such
+    // cell is among those visited.
+    template <typename F> void forFormulasTouchedByDeletion(int row, bool sameSheet, F&& f) {
+        for (auto& ch : m_chunks) {
+            if (ch.formulas == 0 || (!sameSheet && ch.sheetFormulas == 0) || (sameSheet && !ch.span.touches(row))) {
+                continue;
+            }
+            for (auto& r : ch.rows) {
+                for (auto& c : r.cells) {
+                    if (c.formula && c.formula->dependsOnOtherRows() &&
+                        (sameSheet || c.formula->impl().hasSheetRefs)) {
+                        f(ch.rowOf(r), c);
+                    }
+                }
+            }
+        }
+    }
     // Calls f(row, Cell&) for every formula cell that a row deletion can change.
     template <typename F> void forDependentFormulas(F&& f) {
         for (auto& ch : m_chunks) {
@@ -123,7 +146,8 @@ public:
 private:
     // Index of the last chunk whose base is <= row (0 when none).
     size_t chunkFor(int row) const;
-    void countIn(Chunk& ch, const Cell& c, int sign);
+    void countIn(Chunk& ch, const Cell& c, int sign, int row);
+    void recount(Chunk& ch);
     void dropRowIfEmpty(size_t ci, size_t ri);
     void splitIfLarge(size_t ci);
 

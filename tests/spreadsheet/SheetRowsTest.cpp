@@ -125,3 +125,112 @@ TEST(SheetRowsTest, AutoFitTakesTheWidestShownText) {
 }
 
 } // namespace
+
+namespace {
+
+// Deletions visit only the formulas that can change; check against applying the deletion to every formula.
+TEST(SheetRowsTest, RowDeletionsAgreeWithUpdatingEveryFormula) {
+    auto book = makeWorkbook({{"S", {}}, {"Other", {}}});
+    Worksheet& s = book->worksheets().item(1);
+    Worksheet& o = book->worksheets().item(2);
+    const int n = 1500;
+    uint32_t seed = 7;
+    auto rnd = [&](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(m));
+    };
+    struct Model {
+        int row;
+        std::string sheet;
+        FormulaPtr formula;
+    };
+    std::vector<Model> model;
+    for (int r = 1; r <= n; ++r) {
+        std::string text;
+        switch (rnd(5)) {
+        case 0:
+            text = "A" + std::to_string(std::max(1, r - 1 - rnd(40)));
+            break;
+        case 1:
+            text = "SUM(A" + std::to_string(1 + rnd(n)) + ":A" + std::to_string(1 + rnd(n)) + ")";
+            break;
+        case 2:
+            text = "$A$" + std::to_string(1 + rnd(n));
+            break;
+        case 3:
+            text = "A" + std::to_string(r) + "*2"; // same row: never changes
+            break;
+        default:
+            text = "A" + std::to_string(std::min(n, r + 1 + rnd(600)));
+            break;
+        }
+        auto f = Formula::parse(text, r, 2);
+        s.setFormula(r, 2, f, Value::fromNumber(0));
+        model.push_back({r, "S", f});
+        s.setValue(r, 1, Value::fromNumber(r));
+        if (r % 10 == 0) {
+            auto g = Formula::parse("S!A" + std::to_string(r), r / 10, 1);
+            o.setFormula(r / 10, 1, g, Value::fromNumber(0));
+            model.push_back({r / 10, "Other", g});
+        }
+    }
+    for (int k = 0; k < 300; ++k) {
+        int d = 1 + rnd(n - k);
+        s.deleteRow(d);
+        std::vector<Model> next;
+        for (auto& m : model) {
+            if (m.sheet == "S" && m.row == d) {
+                continue;
+            }
+            if (auto moved = m.formula->afterRowDeleted(m.sheet, m.row, "S", d)) {
+                m.formula = moved;
+            }
+            if (m.sheet == "S" && m.row > d) {
+                --m.row;
+            }
+            next.push_back(m);
+        }
+        model = std::move(next);
+    }
+    for (const auto& m : model) {
+        Worksheet& sheet = m.sheet == "S" ? s : o;
+        int col = m.sheet == "S" ? 2 : 1;
+        ASSERT_NE(sheet.cell(m.row, col), nullptr);
+        ASSERT_EQ(sheet.cell(m.row, col)->formula->toA1(m.row, col), m.formula->toA1(m.row, col))
+            << m.sheet << " row " << m.row;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// One formula far from what it refers to, in a sheet of several storage chunks; deletions at the edges.
+TEST(SheetRowsTest, DeletionsAtTheEdgesOfWhatAFormulaSpans) {
+    struct Case {
+        int host;
+        const char* text;
+        int deleted;
+        const char* expected; // read at the host's new place
+    };
+    const std::vector<Case> cases = {
+        {2000, "A700", 700, "#REF!"},   {2000, "A700", 699, "A699"},   {2000, "A700", 701, "A700"},
+        {2000, "A700", 2001, "A700"},   {700, "A2000", 2000, "#REF!"}, {700, "A2000", 1999, "A1999"},
+        {700, "A2000", 699, "A1999"},   {10, "$A$700", 700, "#REF!"},  {10, "$A$700", 699, "$A$699"},
+        {10, "$A$700", 701, "$A$700"},  {2500, "SUM($A$1:A2500)", 1, "SUM($A$1:A2499)"},
+        {2500, "SUM($A$1:A2500)", 2, "SUM($A$1:A2499)"},
+    };
+    for (const auto& c : cases) {
+        auto book = makeWorkbook({{"S", {}}});
+        Worksheet& s = book->worksheets().item(1);
+        for (int r = 1; r <= 3000; ++r) {
+            s.setValue(r, 1, Value::fromNumber(r));
+        }
+        s.setFormula(c.host, 2, Formula::parse(c.text, c.host, 2), Value::fromNumber(0));
+        s.deleteRow(c.deleted);
+        int host = c.host > c.deleted ? c.host - 1 : c.host;
+        EXPECT_EQ(describeCell(s, host, 2), std::string("=") + c.expected + "|0") << c.text << " del " << c.deleted;
+    }
+}
+
+} // namespace
