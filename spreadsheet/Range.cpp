@@ -365,8 +365,8 @@ double Range::height() const {
     double total = 0;
     int custom = 0;
     m_sheet->data().forRows(m_rect.top, m_rect.bottom, [&](int, const detail::RowData& rd) {
-        if (rd.hasInfo && rd.info.height > 0) {
-            total += rd.info.height;
+        if (rd.hasInfo && (rd.info.height > 0 || rd.info.hidden)) {
+            total += rd.info.hidden ? 0 : rd.info.height;
             ++custom;
         }
     });

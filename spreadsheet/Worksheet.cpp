@@ -327,6 +327,9 @@ void Worksheet::setRowInfo(int row, const RowInfo& info) {
 
 double Worksheet::rowHeight(int row) const {
     const RowInfo* info = rowInfo(row);
+    if (info && info->hidden) {
+        return 0; // a hidden row reads as no height
+    }
     return info && info->height > 0 ? info->height : m_defaultRowHeight;
 }
 

@@ -26,6 +26,11 @@ TEST(SheetRowsTest, DeleteMovesRowsAndHeightsUp) {
     EXPECT_EQ(s.rowHeight(4), kDefaultRowHeight);
     EXPECT_EQ(s.rows(3).height(), 33);
     EXPECT_EQ(s.range("A1:A3").height(), kDefaultRowHeight + 25 + 33);
+    RowInfo hidden;
+    hidden.hidden = true;
+    s.setRowInfo(1, hidden);
+    EXPECT_EQ(s.rows(1).height(), 0); // hidden rows have no height
+    EXPECT_EQ(s.range("A1:A3").height(), 25 + 33);
 }
 
 TEST(SheetRowsTest, DeleteMovesMergedRanges) {
