@@ -3,7 +3,13 @@
 #include "core/Tolerant.h"
 #include "spreadsheet/Application.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/FileFormats.h"
 #include "spreadsheet/Workbook.h"
+
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <system_error>
 
 namespace core {
 
@@ -37,6 +43,116 @@ void clipboardPass(const platform::Services& services, int times) {
 }
 
 namespace {
+
+std::filesystem::path canonicalOf(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path c = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? std::filesystem::path(path) : c;
+}
+
+// What tells whether a file changed between its read-ahead and its turn.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool ok = false;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp stamp;
+    std::error_code ec1, ec2;
+    stamp.size = std::filesystem::file_size(path, ec1);
+    stamp.written = std::filesystem::last_write_time(path, ec2);
+    stamp.ok = !ec1 && !ec2;
+    return stamp;
+}
+
+// Reads the next few sources ahead, each on a helper thread of its own; the reading touches nothing but the new
+// workbook. At most kReadAheadFiles files, and no more once the files in flight pass kReadAheadBytes on disk.
+class ReadAhead {
+public:
+    static constexpr size_t kReadAheadFiles = 3;
+    static constexpr std::uintmax_t kReadAheadBytes = 64u << 20;
+
+    // Rows from `from` on whose sources the run will open, in order, as far as the limits allow.
+    template <class NextRow> void fill(const std::vector<MergeFileRow>& files, int64_t from, NextRow next) {
+        int64_t row = m_queue.empty() ? from : m_queue.back().row;
+        std::uintmax_t bytes = 0;
+        for (const Entry& e : m_queue)
+            bytes += e.stamp.size;
+        while (m_queue.size() < kReadAheadFiles && bytes < kReadAheadBytes) {
+            row = next(row);
+            if (row < 0)
+                return;
+            Entry e;
+            e.row = row;
+            e.path = files[static_cast<size_t>(row)].path;
+            e.stamp = stampOf(e.path);
+            if (e.stamp.ok) {
+                const std::string path = e.path;
+                e.pending = std::async(std::launch::async, [path] { return spreadsheet::loadWorkbook(path); });
+                bytes += e.stamp.size;
+            }
+            m_queue.push_back(std::move(e));
+        }
+    }
+    // The workbook read ahead for row `row`, or nothing (not read ahead, failed, or the file changed since).
+    std::unique_ptr<spreadsheet::Workbook> take(int64_t row) {
+        while (!m_queue.empty() && m_queue.front().row < row)
+            m_queue.pop_front();
+        if (m_queue.empty() || m_queue.front().row != row)
+            return nullptr;
+        Entry e = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (!e.pending.valid())
+            return nullptr;
+        std::unique_ptr<spreadsheet::Workbook> book;
+        try {
+            book = e.pending.get();
+        } catch (const std::exception&) {
+            return nullptr; // the open at its turn reports it
+        }
+        if (!(stampOf(e.path) == e.stamp))
+            return nullptr;
+        return book;
+    }
+
+private:
+    struct Entry {
+        int64_t row = -1;
+        std::string path;
+        FileStamp stamp;
+        std::future<std::unique_ptr<spreadsheet::Workbook>> pending;
+    };
+    std::deque<Entry> m_queue;
+};
+
+// Workbooks.Open with a workbook already read: joins the instance as the open would have it. A path already open
+// in the instance gives that workbook, as the open does.
+spreadsheet::Workbook& openSource(spreadsheet::Application& app, const std::string& path,
+                                  std::unique_ptr<spreadsheet::Workbook> readAhead) {
+    if (readAhead) {
+        const std::filesystem::path wanted = canonicalOf(path);
+        bool alreadyOpen = false;
+        for (int i = 1; i <= app.workbooks().count(); ++i)
+            alreadyOpen = alreadyOpen || canonicalOf(app.workbooks().item(i).fullName().string()) == wanted;
+        if (!alreadyOpen) {
+            readAhead->setPath(wanted);
+            readAhead->setReadOnly(false);
+            readAhead->setSaved(true);
+            return app.workbooks().adopt(std::move(readAhead));
+        }
+    }
+    return app.workbooks().open(path, false);
+}
+
+// The next row after `k` whose source the run opens, or -1.
+int64_t nextOpenedRow(const std::vector<MergeFileRow>& files, const MergeRunOptions& options, int64_t k) {
+    for (int64_t i = k + 1; i < static_cast<int64_t>(files.size()); ++i)
+        if (options.ignoreTicks || files[static_cast<size_t>(i)].ticked)
+            return i;
+    return -1;
+}
 
 void runStep(const MergeStep& step, MergeRunContext& ctx) {
     if (step)
@@ -148,6 +264,7 @@ MergeRunResult runMergeFrame(const std::vector<MergeFileRow>& files, const Merge
     if (options.sheetNameListStart == SheetNameListStart::EmptyOncePerRun)
         ctx.sheetNameList.clear();
 
+    ReadAhead readAhead;
     for (int64_t k = 0; k < ctx.rowCount; ++k) {
         ctx.row = k;
         const MergeFileRow& row = files[static_cast<size_t>(k)];
@@ -166,7 +283,10 @@ MergeRunResult runMergeFrame(const std::vector<MergeFileRow>& files, const Merge
                 ctx.sheetNameList.clear();
             clipboardPass(services, options.passesBeforeOpen);
 
-            tolerant([&] { ctx.source = &ctx.app->workbooks().open(row.path, false); });
+            std::unique_ptr<spreadsheet::Workbook> ahead = readAhead.take(k);
+            if (options.readAhead)
+                readAhead.fill(files, k, [&](int64_t r) { return nextOpenedRow(files, options, r); });
+            tolerant([&] { ctx.source = &openSource(*ctx.app, row.path, std::move(ahead)); });
             if (ctx.source)
                 runStep(options.afterOpen, ctx);
 

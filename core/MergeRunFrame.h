@@ -109,6 +109,9 @@ struct MergeRunOptions {
     bool ignoreTicks = false;
     SheetNameListStart sheetNameListStart = SheetNameListStart::SlashesPerFile;
     int passesBeforeOpen = 4;
+    // The next source to be opened is read from disk while the current one is worked on. Only the reading goes
+    // ahead: the workbook joins the instance at its own turn, and a file changed meanwhile is read again then.
+    bool readAhead = true;
     // Right after the source opened: CutCopyMode, DisplayAlerts, a second open...
     MergeStep afterOpen;
     // Step 7.5: each sheet's own defined names deleted after its name is taken (sum, unconditional chain).

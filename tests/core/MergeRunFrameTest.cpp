@@ -112,4 +112,27 @@ TEST_F(MergeRunFrameTest, RunWithoutOutputStillReportsEverySource) {
     EXPECT_EQ(m_messages.last().title, "Note");
 }
 
+// Sources read ahead are taken as they are at their own turn: a file changed or removed meanwhile is read again.
+TEST_F(MergeRunFrameTest, ReadAheadSeesFilesAsTheyAreAtTheirTurn) {
+    std::vector<core::MergeFileRow> files;
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = (m_dir / ("s" + std::to_string(i) + ".csv")).string();
+        std::ofstream(path) << "v" << i << "\n";
+        files.push_back({path, true});
+    }
+    std::vector<std::string> seen;
+    core::MergeRunOptions options;
+    options.makeOutput = [&](core::MergeRunContext&) { return (m_dir / "missing.xlsx").string(); };
+    options.sheetWork = [&](core::MergeRunContext& ctx) {
+        seen.push_back(ctx.source->worksheets().item(1).value(1, 1).toText());
+        if (ctx.row == 0) {
+            std::ofstream(files[1].path) << "changed in between\n";
+            fs::remove(files[2].path);
+        }
+    };
+    core::runMergeFrame(files, options, m_report, m_services, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"v0", "changed in between", "v3"}));
+    EXPECT_EQ(m_report.lines[2], files[2].path + "--------不成功，需重新合并");
+}
+
 } // namespace
