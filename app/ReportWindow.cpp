@@ -1,6 +1,7 @@
 #include "app/ReportWindow.h"
 
 #include "core/OutputWorkbook.h"
+#include "platform/Language.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -54,6 +55,12 @@ Form3::Form3(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window), m_mainWindo
     connect(m_command2, &QPushButton::clicked, this, &Form3::ReturnToMainWindow);
 
     InitReportDialog();
+    if (platform::languageIsEnglish())
+        switchToEnglish();
+}
+
+void Form3::switchToEnglish() {
+    m_command2->setText(QStringLiteral("Back to main "));
 }
 
 // The list scrolls sideways over 1500 pixels of text.

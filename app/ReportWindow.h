@@ -34,6 +34,9 @@ public:
     void hideMainWindow() override;
     void showReportWindow() override;
 
+    // The English caption of Command2 ("Back to main "); a report window made later takes the program's language.
+    void switchToEnglish();
+
     // "返回主界面": hides this window and shows the main window; lines and progress stay.
     void ReturnToMainWindow();
 

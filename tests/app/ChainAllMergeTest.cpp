@@ -149,6 +149,7 @@ TEST_F(ChainAllWindowTest, MergeThroughTheMainWindow) {
     EXPECT_TRUE(form3->isVisible());
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(form3->windowTitle(), "QLX");
+    EXPECT_EQ(child<QPushButton>(form3, "Command2")->text(), u8("返回主界面"));
     auto* list1 = child<QListWidget>(form3, "List1");
     ASSERT_EQ(list1->count(), 3);
     EXPECT_EQ(list1->item(0)->text().toStdString(), a + "--------合并OK");
@@ -227,6 +228,7 @@ TEST_F(ChainAllWindowTest, EnglishPositionsAndAnUntickedFirstRow) {
 
     Form3* form3 = report();
     ASSERT_NE(form3, nullptr);
+    EXPECT_EQ(child<QPushButton>(form3, "Command2")->text(), u8("Back to main "));
     auto* lines = child<QListWidget>(form3, "List1");
     ASSERT_EQ(lines->count(), 1);
     EXPECT_EQ(lines->item(0)->text().toStdString(), b + "--------Merge OK");
