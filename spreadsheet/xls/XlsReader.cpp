@@ -4,8 +4,19 @@
 
 #include <freexl.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 
 namespace spreadsheet::xls {
 
@@ -48,56 +59,6 @@ std::string freexlMessage(int rc) {
 
 [[noreturn]] void fail(const std::filesystem::path& path, int rc) {
     throw Error("The xls workbook \"" + path.filename().string() + "\" cannot be read: " + freexlMessage(rc));
-}
-
-// Owns an open freexl handle.
-class XlsHandle {
-public:
-    XlsHandle(const std::filesystem::path& path, bool infoOnly) {
-        int rc = infoOnly ? freexl_open_info(path.c_str(), &m_handle) : freexl_open(path.c_str(), &m_handle);
-        if (rc != FREEXL_OK) {
-            freexl_close(m_handle);
-            m_handle = nullptr;
-            fail(path, rc);
-        }
-        unsigned int password = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
-            password == FREEXL_BIFF_OBFUSCATED) {
-            freexl_close(m_handle);
-            m_handle = nullptr;
-            throw Error("The workbook \"" + path.filename().string() +
-                        "\" is password-protected. Encrypted workbooks cannot be opened.");
-        }
-    }
-    ~XlsHandle() {
-        if (m_handle) {
-            freexl_close(m_handle);
-        }
-    }
-    XlsHandle(const XlsHandle&) = delete;
-    XlsHandle& operator=(const XlsHandle&) = delete;
-    const void* get() const { return m_handle; }
-
-private:
-    const void* m_handle = nullptr;
-};
-
-std::vector<std::string> sheetNames(const XlsHandle& xls, const std::filesystem::path& path) {
-    unsigned int count = 0;
-    int rc = freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count);
-    if (rc != FREEXL_OK) {
-        fail(path, rc);
-    }
-    std::vector<std::string> names;
-    for (unsigned int i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        rc = freexl_get_worksheet_name(xls.get(), static_cast<unsigned short>(i), &name);
-        if (rc != FREEXL_OK) {
-            fail(path, rc);
-        }
-        names.emplace_back(name ? name : "");
-    }
-    return names;
 }
 
 bool readInt(std::string_view s, size_t at, size_t len, int& out) {
@@ -148,6 +109,242 @@ bool parseTime(std::string_view s, double& fraction) {
     return true;
 }
 
+// freexl runs in a child process: the library has memory faults on some damaged files (found by fuzzing), and a
+// fault there must neither end nor corrupt this process. The child walks the workbook and sends its sheets and
+// cells through a pipe; the parent checks every record it reads and builds the workbook. A child that dies, or
+// runs past the time limit, gives an Error.
+constexpr int kChildSeconds = 120;
+constexpr unsigned long long kChildMemoryBytes = 4ULL << 30;
+
+enum Record : char {
+    kEnd = 'Z',
+    kFailure = 'E',
+    kPassword = 'P',
+    kSheet = 'S',
+    kCell = 'C',
+};
+
+// Buffered writes to the pipe (child side).
+class PipeWriter {
+public:
+    explicit PipeWriter(int fd) : m_fd(fd) {}
+    void put(const void* data, size_t size) {
+        m_buffer.append(static_cast<const char*>(data), size);
+        if (m_buffer.size() >= (1 << 16)) {
+            flush();
+        }
+    }
+    template <typename T> void value(T v) { put(&v, sizeof v); }
+    void text(std::string_view t) {
+        value(static_cast<uint32_t>(t.size()));
+        put(t.data(), t.size());
+    }
+    void flush() {
+        size_t done = 0;
+        while (done < m_buffer.size()) {
+            ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ::_exit(4);
+            }
+            done += static_cast<size_t>(n);
+        }
+        m_buffer.clear();
+    }
+
+private:
+    int m_fd;
+    std::string m_buffer;
+};
+
+// Child side: the whole workbook (or only its sheet names) as records.
+void dumpWorkbook(const std::filesystem::path& path, bool namesOnly, PipeWriter& out) {
+    const void* handle = nullptr;
+    int rc = namesOnly ? freexl_open_info(path.c_str(), &handle) : freexl_open(path.c_str(), &handle);
+    auto finish = [&](char record, int code) {
+        out.value(record);
+        if (record == kFailure) {
+            out.value(static_cast<int32_t>(code));
+        }
+        freexl_close(handle);
+        out.flush();
+    };
+    if (rc != FREEXL_OK) {
+        return finish(kFailure, rc);
+    }
+    unsigned int password = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
+        return finish(kPassword, 0);
+    }
+    unsigned int count = 0;
+    if ((rc = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count)) != FREEXL_OK) {
+        return finish(kFailure, rc);
+    }
+    for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
+        const char* name = nullptr;
+        if ((rc = freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name)) != FREEXL_OK) {
+            return finish(kFailure, rc);
+        }
+        out.value(kSheet);
+        out.text(name ? name : "");
+        if (namesOnly) {
+            continue;
+        }
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if ((rc = freexl_select_active_worksheet(handle, static_cast<unsigned short>(i))) != FREEXL_OK ||
+            (rc = freexl_worksheet_dimensions(handle, &rows, &cols)) != FREEXL_OK) {
+            return finish(kFailure, rc);
+        }
+        for (unsigned int r = 0; r < rows && r < static_cast<unsigned>(kMaxRows); ++r) {
+            for (unsigned short c = 0; c < cols && c < kMaxColumns; ++c) {
+                FreeXL_CellValue v;
+                if ((rc = freexl_get_cell_value(handle, r, c, &v)) != FREEXL_OK) {
+                    return finish(kFailure, rc);
+                }
+                if (v.type == FREEXL_CELL_NULL) {
+                    continue;
+                }
+                out.value(kCell);
+                out.value(static_cast<uint32_t>(r));
+                out.value(static_cast<uint16_t>(c));
+                out.value(static_cast<uint8_t>(v.type - FREEXL_CELL_NULL));
+                if (v.type == FREEXL_CELL_INT) {
+                    out.value(static_cast<double>(v.value.int_value));
+                } else if (v.type == FREEXL_CELL_DOUBLE) {
+                    out.value(v.value.double_value);
+                } else {
+                    out.text(v.value.text_value ? v.value.text_value : "");
+                }
+            }
+        }
+    }
+    finish(kEnd, 0);
+}
+
+void setChildLimits() {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr bool sanitized = true;
+#else
+    constexpr bool sanitized = false;
+#endif
+#else
+    constexpr bool sanitized = false;
+#endif
+    if (!sanitized) { // the sanitizer reserves more address space than any limit that would be useful
+        rlimit memory{kChildMemoryBytes, kChildMemoryBytes};
+        ::setrlimit(RLIMIT_AS, &memory);
+    }
+    rlimit cpu{kChildSeconds, kChildSeconds};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+}
+
+// Runs dumpWorkbook in a child process and returns what it sent. Throws Error when the child does not finish.
+std::string runIsolated(const std::filesystem::path& path, bool namesOnly) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        throw Error("The xls workbook \"" + path.filename().string() + "\" cannot be read: no pipe available");
+    }
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw Error("The xls workbook \"" + path.filename().string() + "\" cannot be read: no process available");
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        setChildLimits();
+        try {
+            PipeWriter out(fds[1]);
+            dumpWorkbook(path, namesOnly, out);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string data;
+    char buffer[1 << 16];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+    bool timedOut = false;
+    while (true) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (timedOut) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        throw Error("The xls workbook \"" + path.filename().string() + "\" cannot be read: reading took too long");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw Error("The xls workbook \"" + path.filename().string() + "\" cannot be read: the file is damaged");
+    }
+    return data;
+}
+
+// Parent side: reads the child's records, checking each against the data's bounds.
+class RecordReader {
+public:
+    RecordReader(std::string_view data, const std::filesystem::path& path) : m_data(data), m_path(path) {}
+    bool atEnd() const { return m_pos >= m_data.size(); }
+    template <typename T> T value() {
+        T v{};
+        need(sizeof v);
+        std::memcpy(&v, m_data.data() + m_pos, sizeof v);
+        m_pos += sizeof v;
+        return v;
+    }
+    std::string_view text() {
+        auto len = value<uint32_t>();
+        need(len);
+        std::string_view t = m_data.substr(m_pos, len);
+        m_pos += len;
+        return t;
+    }
+    [[noreturn]] void damaged() const {
+        throw Error("The xls workbook \"" + m_path.filename().string() + "\" cannot be read: the file is damaged");
+    }
+
+private:
+    void need(size_t n) const {
+        if (m_data.size() - m_pos < n) {
+            damaged();
+        }
+    }
+    std::string_view m_data;
+    const std::filesystem::path& m_path;
+    size_t m_pos = 0;
+};
+
 struct SheetStyles {
     uint32_t date = 0;
     uint32_t dateTime = 0;
@@ -163,70 +360,97 @@ uint32_t styleWithFormat(Workbook& book, uint32_t& cached, const char* format) {
     return cached;
 }
 
-void readSheet(const XlsHandle& xls, const std::filesystem::path& path, Workbook& book, Worksheet& sheet,
-               SheetStyles& styles) {
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    int rc = freexl_worksheet_dimensions(xls.get(), &rows, &cols);
-    if (rc != FREEXL_OK) {
-        fail(path, rc);
+// One cell record into the sheet.
+void storeCell(RecordReader& in, Workbook& book, Worksheet* sheet, SheetStyles& styles) {
+    auto row = in.value<uint32_t>();
+    auto col = in.value<uint16_t>();
+    int type = in.value<uint8_t>() + FREEXL_CELL_NULL;
+    Cell cell;
+    std::string_view text;
+    double number = 0;
+    if (type == FREEXL_CELL_INT || type == FREEXL_CELL_DOUBLE) {
+        number = in.value<double>();
+    } else if (type >= FREEXL_CELL_TEXT && type <= FREEXL_CELL_TIME) {
+        text = in.text();
+    } else {
+        in.damaged();
     }
-    if (rows > static_cast<unsigned>(kMaxRows)) {
-        rows = kMaxRows;
+    if (!sheet || row >= static_cast<uint32_t>(kMaxRows) || col >= kMaxColumns) {
+        in.damaged();
     }
-    if (cols > kMaxColumns) {
-        cols = kMaxColumns;
+    switch (type) {
+    case FREEXL_CELL_INT:
+    case FREEXL_CELL_DOUBLE:
+        cell.kind = CellKind::Number;
+        cell.number = number;
+        break;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        if (text.empty()) {
+            return;
+        }
+        cell.kind = CellKind::Text;
+        cell.text = book.strings().intern(text);
+        break;
+    default: {
+        double serial = 0;
+        if (!serialFromDateText(text, serial)) {
+            if (text.empty()) {
+                return;
+            }
+            cell.kind = CellKind::Text; // a date the date system cannot show: keep its text
+            cell.text = book.strings().intern(text);
+            break;
+        }
+        cell.kind = CellKind::Number;
+        cell.number = serial;
+        cell.style = type == FREEXL_CELL_DATE       ? styleWithFormat(book, styles.date, "yyyy-mm-dd")
+                     : type == FREEXL_CELL_DATETIME ? styleWithFormat(book, styles.dateTime, "yyyy-mm-dd hh:mm:ss")
+                                                    : styleWithFormat(book, styles.time, "hh:mm:ss");
+        break;
     }
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            rc = freexl_get_cell_value(xls.get(), r, c, &v);
-            if (rc != FREEXL_OK) {
-                fail(path, rc);
+    }
+    sheet->setCell(static_cast<int>(row) + 1, col + 1, std::move(cell));
+}
+
+// Reads the records of a child run into `book` (or only the sheet names into `names`). Throws Error on a failure
+// the library reported, a password, or records that end early.
+void readRecords(std::string_view data, const std::filesystem::path& path, Workbook* book,
+                 std::vector<std::string>* names) {
+    RecordReader in(data, path);
+    SheetStyles styles;
+    Worksheet* sheet = nullptr;
+    while (true) {
+        if (in.atEnd()) {
+            in.damaged();
+        }
+        char record = in.value<char>();
+        switch (record) {
+        case kEnd:
+            return;
+        case kFailure:
+            fail(path, in.value<int32_t>());
+        case kPassword:
+            throw Error("The workbook \"" + path.filename().string() +
+                        "\" is password-protected. Encrypted workbooks cannot be opened.");
+        case kSheet: {
+            std::string_view name = in.text();
+            if (names) {
+                names->emplace_back(name);
             }
-            Cell cell;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = CellKind::Number;
-                cell.number = v.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.kind = CellKind::Number;
-                cell.number = v.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                if (!v.value.text_value || !*v.value.text_value) {
-                    continue;
-                }
-                cell.kind = CellKind::Text;
-                cell.text = book.strings().intern(v.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                double serial = 0;
-                std::string_view text = v.value.text_value ? v.value.text_value : "";
-                if (!serialFromDateText(text, serial)) {
-                    if (text.empty()) {
-                        continue;
-                    }
-                    cell.kind = CellKind::Text; // a date the date system cannot show: keep its text
-                    cell.text = book.strings().intern(text);
-                    break;
-                }
-                cell.kind = CellKind::Number;
-                cell.number = serial;
-                cell.style = v.type == FREEXL_CELL_DATE ? styleWithFormat(book, styles.date, "yyyy-mm-dd")
-                             : v.type == FREEXL_CELL_DATETIME
-                                 ? styleWithFormat(book, styles.dateTime, "yyyy-mm-dd hh:mm:ss")
-                                 : styleWithFormat(book, styles.time, "hh:mm:ss");
-                break;
+            if (book) {
+                sheet = &book->worksheets().append(name);
             }
-            default:
-                continue;
+            break;
+        }
+        case kCell:
+            if (!book) {
+                in.damaged();
             }
-            sheet.setCell(static_cast<int>(r) + 1, c + 1, std::move(cell));
+            storeCell(in, *book, sheet, styles);
+            break;
+        default:
+            in.damaged();
         }
     }
 }
@@ -259,20 +483,11 @@ bool serialFromDateText(std::string_view text, double& serial) {
 }
 
 std::unique_ptr<Workbook> readXls(const std::filesystem::path& path, std::string workbookName) {
-    XlsHandle xls(path, false);
+    std::string data = runIsolated(path, false);
     auto book = std::make_unique<Workbook>(std::move(workbookName));
-    SheetStyles styles;
-    std::vector<std::string> names = sheetNames(xls, path);
-    if (names.empty()) {
+    readRecords(data, path, book.get(), nullptr);
+    if (book->worksheets().count() == 0) {
         throw Error("The xls workbook \"" + path.filename().string() + "\" holds no worksheet");
-    }
-    for (size_t i = 0; i < names.size(); ++i) {
-        Worksheet& sheet = book->worksheets().append(names[i]);
-        int rc = freexl_select_active_worksheet(xls.get(), static_cast<unsigned short>(i));
-        if (rc != FREEXL_OK) {
-            fail(path, rc);
-        }
-        readSheet(xls, path, *book, sheet, styles);
     }
     book->setActiveSheet(book->worksheets().item(1));
     book->setSaved(true);
@@ -280,8 +495,10 @@ std::unique_ptr<Workbook> readXls(const std::filesystem::path& path, std::string
 }
 
 std::vector<std::string> readXlsSheetNames(const std::filesystem::path& path) {
-    XlsHandle xls(path, true);
-    return sheetNames(xls, path);
+    std::string data = runIsolated(path, true);
+    std::vector<std::string> names;
+    readRecords(data, path, nullptr, &names);
+    return names;
 }
 
 } // namespace spreadsheet::xls
