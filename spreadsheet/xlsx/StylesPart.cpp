@@ -14,7 +14,9 @@ constexpr int kFirstCustomFormat = 164;
 
 // Built-in ids whose code is the same in every locale. The others (5-8, 23-36, 41-44, 50 and up) show a
 // locale's own currency or date forms, so a code of ours is written out in full rather than by such an id.
-bool universalBuiltin(int id) { return id <= 4 || (id >= 9 && id <= 22) || (id >= 37 && id <= 40) || (id >= 45 && id <= 49); }
+bool universalBuiltin(int id) {
+    return id <= 4 || (id >= 9 && id <= 22) || (id >= 37 && id <= 40) || (id >= 45 && id <= 49);
+}
 
 void appendHex8(std::string& out, uint32_t v) {
     static const char digits[] = "0123456789ABCDEF";
@@ -150,7 +152,9 @@ void appendBorder(std::string& out, const Border& b) {
     out += "</border>";
 }
 
-bool hasAlignment(const Alignment& a) { return !(a == Alignment{}); }
+bool hasAlignment(const Alignment& a) {
+    return !(a == Alignment{});
+}
 
 void appendAlignment(std::string& out, const Alignment& a) {
     out += "<alignment";

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <memory>
-#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -210,7 +210,7 @@ struct StylesReader::Handler : XmlHandler {
             }
             return;
         }
-        line = name == "left" || name == "start" ? &border.left
+        line = name == "left" || name == "start"  ? &border.left
                : name == "right" || name == "end" ? &border.right
                : name == "top"                    ? &border.top
                : name == "bottom"                 ? &border.bottom

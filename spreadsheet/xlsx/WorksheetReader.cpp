@@ -75,8 +75,8 @@ bool isoToSerial(std::string_view t, double& serial) {
     if (!t.empty() && t != "Z") {
         return false;
     }
-    long long days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) -
-                     daysFromCivil(1899, 12, 30);
+    long long days =
+        daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - daysFromCivil(1899, 12, 30);
     if (days < 61) {
         days -= 1; // before 1900-03-01 the spreadsheet counts the missing 29 February
     }

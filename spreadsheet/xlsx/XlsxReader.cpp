@@ -20,6 +20,9 @@ constexpr size_t kMaxThemeBytes = size_t{16} << 20;
 std::string findWorkbookPart(ZipPackage& package) {
     for (const auto& rel : readRelationships(package, "")) {
         if (rel.is("officeDocument") && !rel.external) {
+            if (rel.target.ends_with(".bin")) {
+                throw Error("The file is a binary workbook (xlsb), which cannot be read; save it as xlsx");
+            }
             if (!package.has(rel.target)) {
                 throw Error("The workbook is damaged: its main part " + rel.target + " is missing");
             }

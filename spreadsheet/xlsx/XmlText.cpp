@@ -6,7 +6,9 @@ namespace spreadsheet::xlsx {
 
 namespace {
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 int hexValue(char c) {
     return c <= '9' ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
@@ -41,7 +43,8 @@ size_t utf8Length(std::string_view text, size_t i) {
         }
     }
     auto c1 = static_cast<unsigned char>(text[i + 1]);
-    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) {
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+        (c == 0xF4 && c1 >= 0x90)) {
         return 0; // overlong, surrogate or beyond U+10FFFF
     }
     if (c == 0xEF && c1 == 0xBF && (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
@@ -120,9 +123,13 @@ void append(std::string& out, std::string_view text, bool attribute) {
 
 } // namespace
 
-void appendXmlText(std::string& out, std::string_view text) { append(out, text, false); }
+void appendXmlText(std::string& out, std::string_view text) {
+    append(out, text, false);
+}
 
-void appendXmlAttr(std::string& out, std::string_view text) { append(out, text, true); }
+void appendXmlAttr(std::string& out, std::string_view text) {
+    append(out, text, true);
+}
 
 bool needsPreserve(std::string_view text) {
     if (text.empty()) {

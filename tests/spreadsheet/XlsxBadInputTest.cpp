@@ -31,7 +31,9 @@ std::string withCells(const std::string& sheetData) {
 std::string corruptedEntry() {
     std::string bytes = goodPackage();
     // Local header: 30 bytes, then the name and extra field; the data follows.
-    auto u16 = [&](size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
+    auto u16 = [&](size_t at) {
+        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    };
     size_t data = 30 + u16(26) + u16(28);
     bytes[data + 2] = static_cast<char>(bytes[data + 2] ^ 0x55);
     return bytes;
@@ -54,6 +56,11 @@ struct BadCase {
 std::vector<BadCase> badCases() {
     std::string good = goodPackage();
     std::string missingWorkbook = xlsxtest::zipParts({{"hello.txt", "not a workbook"}});
+    auto binary = xlsxtest::onePackage("");
+    xlsxtest::replacePart(binary, "_rels/.rels",
+                          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                          "relationships/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>");
     auto noSheetPart = xlsxtest::onePackage("");
     noSheetPart.pop_back();
     return {
@@ -63,6 +70,7 @@ std::vector<BadCase> badCases() {
         {"TruncatedEnd", good.substr(0, good.size() - 10), "not a valid xlsx"},
         {"CrcError", corruptedEntry(), "damaged"},
         {"NoWorkbookPart", missingWorkbook, "no workbook part"},
+        {"BinaryWorkbook", xlsxtest::zipParts(binary), "xlsb"},
         {"MissingSheetPart", xlsxtest::zipParts(noSheetPart), "missing"},
         {"Doctype", withSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]><worksheet/>"),
          "document type"},
@@ -74,8 +82,7 @@ std::vector<BadCase> badCases() {
         {"RowPastLast", withCells("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"), "outside the sheet"},
         {"GarbageRef", withCells("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"), "bad cell reference"},
         {"NegativeRow", withCells("<row r=\"-3\"><c><v>1</v></c></row>"), "outside the sheet"},
-        {"SharedStringOutOfRange", withCells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"),
-         "does not exist"},
+        {"SharedStringOutOfRange", withCells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"), "does not exist"},
         {"NotANumber", withCells("<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"), "not a number"},
         {"Bomb", bomb(size_t{40} << 20), "too large"},
     };

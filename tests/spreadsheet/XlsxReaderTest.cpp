@@ -261,14 +261,14 @@ TEST(XlsxReader, KeepsThemeAndIndexedColoursAndSurvivesBadStyleIndexes) {
 // same once placed; any other text is parsed for itself.
 TEST(XlsxReader, FormulasFilledDownShareOneParsedFormula) {
     std::string rows;
-    const std::vector<std::string> texts = {"A1*2", "A2*2", "A3*3", "$A$1+A4", "$A$1+A5", "SUM(#REF!,A6)",
-                                            "SUM(#REF!,A7)"};
+    const std::vector<std::string> texts = {"A1*2",    "A2*2",          "A3*3",         "$A$1+A4",
+                                            "$A$1+A5", "SUM(#REF!,A6)", "SUM(#REF!,A7)"};
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string r = std::to_string(i + 1);
         rows += "<row r=\"" + r + "\"><c r=\"B" + r + "\"><f>" + texts[i] + "</f><v>1</v></c></row>";
     }
-    auto book = xlsx::readXlsx(xlsxtest::zipParts(xlsxtest::onePackage("<sheetData>" + rows + "</sheetData>")),
-                               "filled.xlsx");
+    auto book =
+        xlsx::readXlsx(xlsxtest::zipParts(xlsxtest::onePackage("<sheetData>" + rows + "</sheetData>")), "filled.xlsx");
     const Worksheet& s = book->worksheets().item(1);
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(describeCell(s, static_cast<int>(i) + 1, 2), "=" + texts[i] + "|1");
@@ -284,8 +284,7 @@ TEST(XlsxReader, FormulasFilledDownShareOneParsedFormula) {
 TEST(XlsxReader, DatesOfA1904WorkbookMoveToThe1900System) {
     auto parts = xlsxtest::onePackage("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\"><v>0</v>"
                                       "</c></row></sheetData>",
-                                      "",
-                                      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
+                                      "", "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
     for (auto& [name, text] : parts) {
         if (name == "xl/workbook.xml") {
             text.replace(text.find("<sheets>"), 8, "<workbookPr date1904=\"1\"/><sheets>");

@@ -1,6 +1,6 @@
+#include "spreadsheet/xlsx/XlsxWriter.h"
 #include "spreadsheet/xlsx/XlsxParts.h"
 #include "spreadsheet/xlsx/XlsxReader.h"
-#include "spreadsheet/xlsx/XlsxWriter.h"
 
 #include "spreadsheet/Error.h"
 #include "tests/spreadsheet/xlsx/XlsxFixture.h"
@@ -60,8 +60,7 @@ ResolvedStyle resolve(const StyleTable& table, uint32_t index) {
         std::string where;
         x.forEachRow([&](const RowView& row) {
             const RowInfo* ry = y.rowInfo(row.row);
-            if (x.rowHeight(row.row) != y.rowHeight(row.row) ||
-                (row.info && row.info->hidden) != (ry && ry->hidden) ||
+            if (x.rowHeight(row.row) != y.rowHeight(row.row) || (row.info && row.info->hidden) != (ry && ry->hidden) ||
                 (row.info && row.info->customHeight) != (ry && ry->customHeight)) {
                 same = false;
                 where = "row " + std::to_string(row.row);
@@ -102,7 +101,10 @@ std::unique_ptr<Workbook> richWorkbook() {
          {{"3.25", "=A1*2|6.5", "text", "TRUE", "#DIV/0!"},
           {"-0.1", "=A2&\"<&>\"|-0.1<&>", "  padded  ", "FALSE", "#N/A"},
           {"1E+300", "=SUM(A1:A2)|3.15", "a_x0041_b", "=A1>1|TRUE", "=1/0|#DIV/0!"},
-          {"45292", "=Second!A1|", "文字 \"quoted\" 'x'", "ctrl\x01\x1f" "end", "line\nbreak\ttab"}}},
+          {"45292", "=Second!A1|", "文字 \"quoted\" 'x'",
+           "ctrl\x01\x1f"
+           "end",
+           "line\nbreak\ttab"}}},
         {"Second", {{"1", "2"}}},
         {"Hidden", {{"x"}}},
     });
@@ -224,7 +226,8 @@ TEST(XlsxWriter, SavedWorkbookLoadsBackEqual) {
     EXPECT_TRUE(testsupport::sameCells(*book, *back));
     EXPECT_TRUE(sameLayoutAndStyles(*book, *back));
     const Worksheet& data = back->worksheets().item(1);
-    EXPECT_EQ(describeCell(data, 4, 4), "ctrl\x01\x1f" "end");
+    EXPECT_EQ(describeCell(data, 4, 4), "ctrl\x01\x1f"
+                                        "end");
     EXPECT_EQ(describeCell(data, 3, 3), "a_x0041_b");
     EXPECT_EQ(describeCell(data, 4, 5), "line\nbreak\ttab");
     EXPECT_EQ(data.cell(6, 6)->kind, CellKind::Empty);
@@ -348,9 +351,10 @@ TEST(XlsxWriter, StylesPartKeepsBuiltinIdsAndNumbersCustomFormatsFrom164) {
     }
     std::string out;
     xlsx::writeStylesPart(out, table);
-    EXPECT_NE(out.find("<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;\"/>"
-                       "<numFmt numFmtId=\"165\" formatCode=\"0.000\"/></numFmts>"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;\"/>"
+                 "<numFmt numFmtId=\"165\" formatCode=\"0.000\"/></numFmts>"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("<xf numFmtId=\"2\" "), std::string::npos) << out;
     EXPECT_NE(out.find("<xf numFmtId=\"14\" "), std::string::npos) << out;

@@ -74,12 +74,13 @@ inline Parts onePackage(const std::string& sheetBody, const std::string& sharedI
                        rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
     if (!sharedItems.empty()) {
         rels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        parts.push_back({"xl/sharedStrings.xml", std::string("<sst xmlns=\"") + kMainNs + "\">" + sharedItems + "</sst>"});
+        parts.push_back(
+            {"xl/sharedStrings.xml", std::string("<sst xmlns=\"") + kMainNs + "\">" + sharedItems + "</sst>"});
     }
     if (!stylesBody.empty()) {
         rels += "<Relationship Id=\"rId3\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
-        parts.push_back({"xl/styles.xml", std::string("<styleSheet xmlns=\"") + kMainNs + "\">" + stylesBody +
-                                              "</styleSheet>"});
+        parts.push_back(
+            {"xl/styles.xml", std::string("<styleSheet xmlns=\"") + kMainNs + "\">" + stylesBody + "</styleSheet>"});
     }
     rels += "</Relationships>";
     parts.push_back({"xl/_rels/workbook.xml.rels", rels});
