@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace spreadsheet::csv {
 
@@ -128,7 +129,8 @@ NumberShape scanNumber(std::string_view s, std::array<char, 352>& plain, size_t&
 // unescaped into one reused buffer; every other field is a view into the text.
 class CsvParser {
 public:
-    CsvParser(std::string_view text, Workbook& book, Worksheet& sheet) : m_text(text), m_book(book), m_sheet(sheet) {}
+    CsvParser(std::string_view text, Workbook& book, Worksheet& sheet, size_t maxCells)
+        : m_text(text), m_book(book), m_sheet(sheet), m_maxCells(maxCells), m_cellsLeft(maxCells) {}
 
     void run() {
         size_t pos = 0;
@@ -235,6 +237,10 @@ private:
         if (!typed.numberFormat.empty()) {
             cell.style = styleFor(typed.numberFormat);
         }
+        if (m_cellsLeft == 0) {
+            throw Error("The file has more values than can be opened (more than " + std::to_string(m_maxCells) + ")");
+        }
+        --m_cellsLeft;
         m_sheet.setCell(row, col, std::move(cell));
     }
 
@@ -254,6 +260,8 @@ private:
     std::string_view m_text;
     Workbook& m_book;
     Worksheet& m_sheet;
+    size_t m_maxCells;
+    size_t m_cellsLeft;
     std::string m_buffer;
     std::vector<std::pair<std::string_view, uint32_t>> m_styles;
 };
@@ -315,13 +323,14 @@ TypedField typeField(std::string_view field) {
     return out;
 }
 
-std::unique_ptr<Workbook> readCsv(std::string_view bytes, std::string workbookName, std::string sheetName) {
+std::unique_ptr<Workbook> readCsv(std::string_view bytes, std::string workbookName, std::string sheetName,
+                                  size_t maxCells) {
     std::string storage;
     std::string_view text = decodeToUtf8(bytes, storage);
     auto book = std::make_unique<Workbook>(std::move(workbookName));
     Worksheet& sheet = book->worksheets().append(sheetName);
     book->setActiveSheet(sheet);
-    CsvParser(text, *book, sheet).run();
+    CsvParser(text, *book, sheet, maxCells).run();
     book->setSaved(true);
     return book;
 }

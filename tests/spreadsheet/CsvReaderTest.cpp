@@ -175,4 +175,9 @@ TEST(CsvReaderTest, RefusesMoreRowsOrColumnsThanASheetHolds) {
     EXPECT_EQ(book->worksheets().item(1).value(1, kMaxColumns).text, "x");
 }
 
+TEST(CsvReaderTest, RefusesMoreValuesThanTheCap) {
+    EXPECT_NO_THROW(csv::readCsv("1,2\n,,3\n", "a.csv", "a", 3));
+    EXPECT_THROW(csv::readCsv("1,2\n,,3\n4\n", "a.csv", "a", 3), Error);
+}
+
 } // namespace
