@@ -163,6 +163,31 @@ void SheetData::eraseCell(int row, int col) {
 }
 
 void SheetData::replaceSpan(int row, int c0, int c1, std::vector<Cell>&& cells) {
+    // Keep the row's order whatever the caller hands in: sorted by column, one cell per column (the last given
+    // wins), and cells outside c0..c1 stored one by one.
+    auto byCol = [](const Cell& a, const Cell& b) { return a.col < b.col; };
+    if (!std::is_sorted(cells.begin(), cells.end(), byCol) ||
+        std::adjacent_find(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.col == b.col; }) !=
+            cells.end() ||
+        (!cells.empty() && (cells.front().col < c0 || cells.back().col > c1))) {
+        std::stable_sort(cells.begin(), cells.end(), byCol);
+        std::vector<Cell> inside;
+        std::vector<Cell> outside;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i + 1 < cells.size() && cells[i + 1].col == cells[i].col) {
+                continue;
+            }
+            int col = cells[i].col;
+            (col >= c0 && col <= c1 ? inside : outside).push_back(std::move(cells[i]));
+        }
+        replaceSpan(row, c0, c1, std::move(inside));
+        for (auto& c : outside) {
+            if (c.col >= 1 && c.col <= kMaxColumns) {
+                putCell(row, std::move(c));
+            }
+        }
+        return;
+    }
     RowData* r = cells.empty() ? findRow(row) : &ensureRow(row);
     if (!r) {
         return;
@@ -250,9 +275,9 @@ void SheetData::deleteRows(int first, int count) {
             continue;
         }
         int newBase = std::min(ch.base, first);
-        std::vector<RowData> kept;
-        kept.reserve(ch.rows.size());
-        for (auto& r : ch.rows) {
+        size_t out = 0;
+        for (size_t k = 0; k < ch.rows.size(); ++k) {
+            RowData& r = ch.rows[k];
             int row = ch.rowOf(r);
             if (row >= first && row <= last) {
                 for (const auto& c : r.cells) {
@@ -262,9 +287,12 @@ void SheetData::deleteRows(int first, int count) {
             }
             int moved = row > last ? row - count : row;
             r.rel = static_cast<uint32_t>(moved - newBase);
-            kept.push_back(std::move(r));
+            if (out != k) {
+                ch.rows[out] = std::move(r);
+            }
+            ++out;
         }
-        ch.rows = std::move(kept);
+        ch.rows.resize(out);
         ch.base = newBase;
     }
     std::erase_if(m_chunks, [](const Chunk& ch) { return ch.rows.empty(); });

@@ -1,5 +1,6 @@
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/detail/SheetData.h"
 #include "tests/support/WorkbookBuilder.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,26 @@ TEST(SheetRowsTest, DeletionsAtTheEdgesOfWhatAFormulaSpans) {
         int host = c.host > c.deleted ? c.host - 1 : c.host;
         EXPECT_EQ(describeCell(s, host, 2), std::string("=") + c.expected + "|0") << c.text << " del " << c.deleted;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A loader may hand a row's cells in any order, twice for one column, or outside the span it names.
+TEST(SheetRowsTest, StoredRowsStaySortedWhateverTheyAreGiven) {
+    auto book = makeWorkbook({{"S", {{"old", "old", "old", "old", "old"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    auto cell = [](int col, double v) {
+        Cell c;
+        c.col = static_cast<uint16_t>(col);
+        c.kind = CellKind::Number;
+        c.number = v;
+        return c;
+    };
+    s.data().replaceSpan(1, 2, 4, {cell(4, 4), cell(2, 2), cell(4, 44), cell(5, 5), cell(0, 9)});
+    EXPECT_EQ(sheetGrid(s), (Grid{{"old", "2", "", "44", "5"}}));
+    EXPECT_EQ(s.cells(1, 1).end(XlDirection::ToRight).column(), 2);
 }
 
 } // namespace
