@@ -265,6 +265,25 @@ int syntheticFigures() {
 
     loaded.reset();
     target.reset();
+
+    // The same shape as text: 200,000 lines of ten fields (numbers, quoted texts, percentages, booleans).
+    const fs::path csvFile = dir / "synthetic.csv";
+    {
+        std::string text;
+        text.reserve(static_cast<size_t>(kRows) * 80);
+        for (int r = 1; r <= kRows; ++r) {
+            text += std::to_string(r) + "," + std::to_string(r * 1.5) + ",item " + std::to_string(r % 1000) + "," +
+                    std::to_string(r % 97) + ",\"name, " + std::to_string(r) + "\"," + std::to_string(r % 100) + "%," +
+                    (r % 2 ? "TRUE" : "FALSE") + ",\"1,234\",text,-0.25\r\n";
+        }
+        std::ofstream(csvFile, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    start = Clock::now();
+    auto csvBook = loadWorkbook(csvFile);
+    double csvSeconds = secondsSince(start);
+    line("load (csv)", countCells(*csvBook) / csvSeconds / 1e6, "M cells/s", "(reported)");
+    csvBook.reset();
+
     const fs::path tiny = dir / "tiny.xlsx";
     std::string package = tinySheetPackage();
     std::ofstream(tiny, std::ios::binary).write(package.data(), static_cast<std::streamsize>(package.size()));
