@@ -676,6 +676,95 @@ std::string formatNumberSection(double v, const std::vector<Part>& parts, bool& 
     return out;
 }
 
+// "# ?/?", "?/4" and the like: true when the section writes a fraction.
+bool isFraction(std::string_view section) {
+    std::string raw;
+    for (size_t i = 0; i < section.size(); ++i) {
+        if (section[i] == '"') {
+            size_t j = section.find('"', i + 1);
+            i = j == std::string_view::npos ? section.size() : j;
+            continue;
+        }
+        raw += section[i];
+    }
+    auto slash = raw.find('/');
+    return slash != std::string::npos && slash > 0 && slash + 1 < raw.size() &&
+           std::string_view("?#0").find(raw[slash - 1]) != std::string_view::npos &&
+           (std::isdigit(static_cast<unsigned char>(raw[slash + 1])) ||
+            std::string_view("?#").find(raw[slash + 1]) != std::string_view::npos);
+}
+
+std::string formatFraction(double v, std::string_view section) {
+    std::string raw;
+    for (size_t i = 0; i < section.size(); ++i) {
+        if (section[i] == '"') {
+            size_t j = section.find('"', i + 1);
+            i = j == std::string_view::npos ? section.size() : j;
+            continue;
+        }
+        raw += section[i];
+    }
+    auto slash = raw.find('/');
+    std::string left = raw.substr(0, slash);
+    std::string right = raw.substr(slash + 1);
+    int fixedDen = 0;
+    int denDigits = 0;
+    for (char c : right) {
+        if (std::isdigit(static_cast<unsigned char>(c)) && denDigits == 0) {
+            fixedDen = fixedDen * 10 + (c - '0');
+            if (fixedDen > 100000) {
+                break;
+            }
+        } else if ((c == '?' || c == '#' || c == '0') && fixedDen == 0) {
+            ++denDigits;
+        } else {
+            break;
+        }
+    }
+    // A placeholder group before the numerator's makes a mixed number.
+    size_t numStart = left.find_last_not_of("?#0");
+    bool mixed = numStart != std::string::npos && left.substr(0, numStart + 1).find_first_of("?#0") != std::string::npos;
+    bool negative = v < 0;
+    double a = std::fabs(v);
+    double whole = mixed ? std::floor(a) : 0;
+    double frac = a - whole;
+    int maxDen = fixedDen > 0 ? fixedDen : static_cast<int>(std::pow(10, std::clamp(denDigits, 1, 4))) - 1;
+    long long bestNum = 0;
+    int bestDen = 1;
+    if (fixedDen > 0) {
+        bestDen = fixedDen;
+        bestNum = std::llround(frac * fixedDen);
+    } else {
+        double bestErr = 2;
+        for (int d = 1; d <= maxDen; ++d) {
+            long long n = std::llround(frac * d);
+            double err = std::fabs(frac - static_cast<double>(n) / d);
+            if (err < bestErr - 1e-12) {
+                bestErr = err;
+                bestNum = n;
+                bestDen = d;
+            }
+        }
+    }
+    if (mixed && bestNum == bestDen) {
+        whole += 1;
+        bestNum = 0;
+    }
+    std::string out = negative && (whole > 0 || bestNum > 0) ? "-" : "";
+    if (mixed && whole > 0) {
+        out += fixed(whole, 0);
+        if (bestNum > 0) {
+            out += " ";
+        }
+    }
+    if (bestNum > 0 || !mixed || whole == 0) {
+        if (!(mixed && whole > 0 && bestNum == 0)) {
+            out += std::to_string(bestNum) + "/" + std::to_string(bestDen);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string formatValue(const Value& value, std::string_view code) {
@@ -738,6 +827,9 @@ std::string formatValue(const Value& value, std::string_view code) {
             return "########";
         }
         return formatDate(v, parts);
+    }
+    if (isFraction(section)) {
+        return formatFraction(absolute ? std::fabs(v) : v, section);
     }
     bool negative = false;
     std::string text = formatNumberSection(absolute ? std::fabs(v) : v, parts, negative);
