@@ -388,16 +388,51 @@ FormulaPtr Formula::afterRowDeleted(std::string_view hostSheet, int hostRow, std
 
 namespace detail {
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
+namespace {
+// Next code point of UTF-8 text (a stray byte stands for itself), folded to lower case for the scripts whose
+// case pairs are simple: Latin, Greek, Cyrillic and the full-width Latin letters.
+uint32_t nextFolded(std::string_view s, size_t& i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = c;
+    size_t len = 1;
+    if (c >= 0xC0 && c < 0xE0 && i + 1 < s.size()) {
+        cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+        len = 2;
+    } else if (c >= 0xE0 && c < 0xF0 && i + 2 < s.size()) {
+        cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+        len = 3;
+    } else if (c >= 0xF0 && i + 3 < s.size()) {
+        cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+        len = 4;
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    i += len;
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x391 && cp <= 0x3AB) ||
+        (cp >= 0x410 && cp <= 0x42F)) {
+        return cp + 0x20;
+    }
+    if (cp >= 0x400 && cp <= 0x40F) {
+        return cp + 0x50;
+    }
+    if (cp >= 0xFF21 && cp <= 0xFF3A) {
+        return cp + 0x20;
+    }
+    if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x131 && cp != 0x138 && cp != 0x149 && cp != 0x17F) {
+        bool oddLower = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+        return oddLower ? ((cp & 1) ? cp + 1 : cp) : (cp | 1);
+    }
+    return cp;
+}
+} // namespace
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (nextFolded(a, i) != nextFolded(b, j)) {
             return false;
         }
     }
-    return true;
+    return i == a.size() && j == b.size();
 }
 
 std::string quoteSheetName(std::string_view name) {

@@ -19,7 +19,7 @@ std::string refusal(Worksheet& sheet, const std::string& name) {
 }
 
 TEST(SheetNamesTest, RefusesInvalidAndTakenNames) {
-    auto book = makeWorkbook({{"Data", {}}, {"Sheet2", {}}});
+    auto book = makeWorkbook({{"Data", {}}, {"Sheet2", {}}, {"Équipe", {}}, {"Отчёт", {}}, {"ＡＢ", {}}});
     Worksheet& s = book->worksheets().item(2);
     struct Case {
         std::string name;
@@ -28,6 +28,10 @@ TEST(SheetNamesTest, RefusesInvalidAndTakenNames) {
     const std::vector<Case> cases = {
         {"data", kNameTakenMessage},
         {"DATA", kNameTakenMessage},
+        {"équipe", kNameTakenMessage},
+        {"ОТЧЁТ", kNameTakenMessage},
+        {"ａｂ", kNameTakenMessage},
+        {"Equipe", ""},
         {std::string(32, 'x'), kInvalidNameMessage},
         {"", kInvalidNameMessage},
         {"a:b", kInvalidNameMessage},
