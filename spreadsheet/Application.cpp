@@ -19,8 +19,12 @@ std::filesystem::path canonicalOf(const std::filesystem::path& p) {
 }
 } // namespace
 
-void setInstanceObserver(InstanceObserver* observer) { g_observer = observer; }
-InstanceObserver* instanceObserver() { return g_observer; }
+void setInstanceObserver(InstanceObserver* observer) {
+    g_observer = observer;
+}
+InstanceObserver* instanceObserver() {
+    return g_observer;
+}
 
 // --- Workbooks ---
 
@@ -105,7 +109,9 @@ Application::Application() : m_workbooks(*this) {}
 
 Application::~Application() = default;
 
-std::shared_ptr<Application> Application::create() { return std::shared_ptr<Application>(new Application()); }
+std::shared_ptr<Application> Application::create() {
+    return std::shared_ptr<Application>(new Application());
+}
 
 void Application::setVisible(bool visible) {
     if (m_quit) {

@@ -148,7 +148,11 @@ std::string address(const CellRect& rect, bool absolute) {
 }
 } // namespace
 
-std::string absoluteAddress(const CellRect& rect) { return address(rect, true); }
-std::string relativeAddress(const CellRect& rect) { return address(rect, false); }
+std::string absoluteAddress(const CellRect& rect) {
+    return address(rect, true);
+}
+std::string relativeAddress(const CellRect& rect) {
+    return address(rect, false);
+}
 
 } // namespace spreadsheet

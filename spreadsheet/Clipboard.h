@@ -2,8 +2,8 @@
 
 #include "spreadsheet/Cell.h"
 #include "spreadsheet/CellRef.h"
-#include "spreadsheet/Style.h"
 #include "spreadsheet/StringPool.h"
+#include "spreadsheet/Style.h"
 #include "spreadsheet/Worksheet.h"
 
 #include <memory>
@@ -15,14 +15,14 @@ namespace spreadsheet {
 // rows' heights and columns' widths, and where it came from. It holds the source's text pool and a copy of its
 // style table, so it stays valid after the source closes.
 struct ClipboardSnapshot {
-    CellRect source;                       // the copied block on its sheet
+    CellRect source; // the copied block on its sheet
     // One entry per row of the block, cells with col relative (1 = left). Rows below the source sheet's last
     // stored row are left out (they are empty), so a whole-column copy stays small.
     std::vector<std::vector<Cell>> rows;
-    std::vector<double> rowHeights;        // per entry of `rows`, points
-    std::vector<ColumnInfo> columns;       // per column of the block
-    std::vector<CellRect> merged;          // merged ranges inside the block, relative (1 = top row, left column)
-    std::shared_ptr<StringPool> strings;   // the source workbook's texts
+    std::vector<double> rowHeights;           // per entry of `rows`, points
+    std::vector<ColumnInfo> columns;          // per column of the block
+    std::vector<CellRect> merged;             // merged ranges inside the block, relative (1 = top row, left column)
+    std::shared_ptr<StringPool> strings;      // the source workbook's texts
     std::shared_ptr<const StyleTable> styles; // copy of the source workbook's styles
 };
 

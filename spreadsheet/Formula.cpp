@@ -80,7 +80,9 @@ size_t runEnd(std::string_view s, size_t i) {
     return i;
 }
 
-RefCoord coord(int value, bool absolute, int host) { return RefCoord{absolute ? value : value - host, absolute}; }
+RefCoord coord(int value, bool absolute, int host) {
+    return RefCoord{absolute ? value : value - host, absolute};
+}
 
 // Reads a reference starting at `pos` (after any sheet prefix). On success fills the token's kind and
 // coordinates and returns the end position; returns npos when the text there is not a reference.
@@ -190,7 +192,9 @@ FormulaPtr make(std::vector<FormulaToken> tokens) {
     return std::make_shared<const Formula>(std::move(impl));
 }
 
-int resolve(const RefCoord& c, int host) { return c.absolute ? c.value : host + c.value; }
+int resolve(const RefCoord& c, int host) {
+    return c.absolute ? c.value : host + c.value;
+}
 
 std::string partText(const RefCoord* r, const RefCoord* c, int row, int col) {
     std::string s;
@@ -336,9 +340,8 @@ FormulaPtr Formula::parse(std::string_view s, int row, int col) {
                 if (e < s.size() && s[e] == '!') {
                     FormulaToken t;
                     std::string_view name = s.substr(i, e - i);
-                    size_t end = name.find('$') == std::string_view::npos
-                                     ? readReference(s, e + 1, row, col, t)
-                                     : std::string_view::npos;
+                    size_t end = name.find('$') == std::string_view::npos ? readReference(s, e + 1, row, col, t)
+                                                                          : std::string_view::npos;
                     if (end != std::string_view::npos) {
                         t.hasSheet = true;
                         t.sheet = std::string(name);
@@ -379,7 +382,9 @@ bool Formula::fitsAt(int row, int col) const {
                        [&](const FormulaToken& t) { return tokenFits(t, row, col); });
 }
 
-bool Formula::dependsOnOtherRows() const { return m_impl->dependsOnOtherRows; }
+bool Formula::dependsOnOtherRows() const {
+    return m_impl->dependsOnOtherRows;
+}
 
 FormulaPtr Formula::afterRowDeleted(std::string_view hostSheet, int hostRow, std::string_view sheetName,
                                     int deletedRow) const {
@@ -496,8 +501,8 @@ int shiftRow(int r, int first, int last) {
 }
 } // namespace
 
-FormulaPtr afterRowsDeleted(const Formula& formula, std::string_view hostSheet, int hostRow,
-                            std::string_view sheetName, int firstRow, int count) {
+FormulaPtr afterRowsDeleted(const Formula& formula, std::string_view hostSheet, int hostRow, std::string_view sheetName,
+                            int firstRow, int count) {
     if (count <= 0) {
         return nullptr;
     }

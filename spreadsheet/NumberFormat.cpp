@@ -116,9 +116,8 @@ std::vector<Part> tokenize(std::string_view s) {
             }
             std::string_view inner = s.substr(i + 1, j - i - 1);
             if (!inner.empty() && inner[0] == '$') {
-                std::string_view sym = inner.substr(1, inner.find('-') == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : inner.find('-') - 1);
+                std::string_view sym = inner.substr(
+                    1, inner.find('-') == std::string_view::npos ? std::string_view::npos : inner.find('-') - 1);
                 lit(sym);
             } else if (!inner.empty() && (std::tolower(static_cast<unsigned char>(inner[0])) == 'h' ||
                                           std::tolower(static_cast<unsigned char>(inner[0])) == 'm' ||
@@ -345,9 +344,9 @@ bool serialToDate(double serial, DateParts& out) {
 }
 
 constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
-                                                  "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kDays = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-                                              "Saturday"};
+                                                 "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 7> kDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                              "Thursday", "Friday", "Saturday"};
 
 std::string two(int v) {
     char buf[16];
@@ -588,8 +587,9 @@ std::string formatNumberSection(double v, const std::vector<Part>& parts, bool& 
             }
         }
     }
-    bool grouping = intPat.find(',') != std::string::npos &&
-                    intPat.find(',') < (intPat.find_last_of("0#?") == std::string::npos ? 0 : intPat.find_last_of("0#?"));
+    bool grouping =
+        intPat.find(',') != std::string::npos &&
+        intPat.find(',') < (intPat.find_last_of("0#?") == std::string::npos ? 0 : intPat.find_last_of("0#?"));
     for (int i = 0; i < scale; ++i) {
         v /= 1000;
     }
@@ -723,7 +723,8 @@ std::string formatFraction(double v, std::string_view section) {
     }
     // A placeholder group before the numerator's makes a mixed number.
     size_t numStart = left.find_last_not_of("?#0");
-    bool mixed = numStart != std::string::npos && left.substr(0, numStart + 1).find_first_of("?#0") != std::string::npos;
+    bool mixed =
+        numStart != std::string::npos && left.substr(0, numStart + 1).find_first_of("?#0") != std::string::npos;
     bool negative = v < 0;
     double a = std::fabs(v);
     double whole = mixed ? std::floor(a) : 0;

@@ -1,8 +1,8 @@
+#include "spreadsheet/detail/Paste.h"
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/detail/FormulaImpl.h"
-#include "spreadsheet/detail/Paste.h"
 #include "spreadsheet/detail/SheetData.h"
 
 #include <cmath>
@@ -116,7 +116,9 @@ void setError(Cell& c, ErrorCode e) {
     c.error = e;
 }
 
-bool isNumeric(const Cell& c) { return c.kind == CellKind::Number || c.kind == CellKind::Boolean; }
+bool isNumeric(const Cell& c) {
+    return c.kind == CellKind::Number || c.kind == CellKind::Boolean;
+}
 double numericOf(const Cell& c) {
     return c.kind == CellKind::Number ? c.number : c.kind == CellKind::Boolean ? (c.boolean ? 1 : 0) : 0;
 }
@@ -235,7 +237,8 @@ void pasteSnapshot(Worksheet& sheet, int row, int col, const ClipboardSnapshot& 
     auto processRow = [&](int i) {
         int destRow = row + i;
         static const std::vector<Cell> none;
-        const std::vector<Cell>& src = i < static_cast<int>(snap.rows.size()) ? snap.rows[static_cast<size_t>(i)] : none;
+        const std::vector<Cell>& src =
+            i < static_cast<int>(snap.rows.size()) ? snap.rows[static_cast<size_t>(i)] : none;
         const RowData* dr = data.findRow(destRow);
         if (src.empty() && (!dr || dr->cells.empty())) {
             return;
@@ -325,7 +328,8 @@ void pasteSnapshot(Worksheet& sheet, int row, int col, const ClipboardSnapshot& 
         CellRect area{row, col, row + R - 1, lastCol};
         std::vector<CellRect> merged;
         for (const auto& m : sheet.mergedRanges()) {
-            bool overlaps = m.top <= area.bottom && m.bottom >= area.top && m.left <= area.right && m.right >= area.left;
+            bool overlaps =
+                m.top <= area.bottom && m.bottom >= area.top && m.left <= area.right && m.right >= area.left;
             if (!overlaps) {
                 merged.push_back(m);
             }

@@ -123,7 +123,9 @@ int endAcross(const detail::SheetData& data, int row, int col, int step) {
     return it == cols.begin() ? edge : *(it - 1);
 }
 
-long long cellsOf(const CellRect& r) { return static_cast<long long>(r.rows()) * r.columns(); }
+long long cellsOf(const CellRect& r) {
+    return static_cast<long long>(r.rows()) * r.columns();
+}
 
 // Rows of `rect` that are stored, collected first so that the caller can change the sheet.
 std::vector<int> storedRows(const detail::SheetData& data, const CellRect& rect) {
@@ -169,7 +171,8 @@ double displayWidth(std::string_view text) {
         uint32_t cp = c;
         size_t len = 1;
         if (c >= 0xF0 && i + 3 < text.size()) {
-            cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) | (text[i + 3] & 0x3Fu);
+            cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) |
+                 (text[i + 3] & 0x3Fu);
             len = 4;
         } else if (c >= 0xE0 && i + 2 < text.size()) {
             cp = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3Fu);
@@ -218,7 +221,9 @@ Range Range::end(XlDirection direction) const {
     return Range(*m_sheet, CellRect{row, col, row, col});
 }
 
-Value Range::value() const { return m_sheet->value(m_rect.top, m_rect.left); }
+Value Range::value() const {
+    return m_sheet->value(m_rect.top, m_rect.left);
+}
 
 void Range::setValue(const Value& value) const {
     if (value.isEmpty()) {
@@ -259,7 +264,9 @@ void Range::setFormula(std::string_view text) const {
     setValue(typedValue(text));
 }
 
-std::string Range::address() const { return absoluteAddress(m_rect); }
+std::string Range::address() const {
+    return absoluteAddress(m_rect);
+}
 
 void Range::copy() const {
     const detail::SheetData& data = m_sheet->data();
@@ -302,7 +309,9 @@ void Range::copy() const {
     Clipboard::instance().set(std::move(snap));
 }
 
-void Range::select() const { m_sheet->setSelection(m_rect); }
+void Range::select() const {
+    m_sheet->setSelection(m_rect);
+}
 
 void Range::clear() const {
     detail::SheetData& data = m_sheet->data();
@@ -319,8 +328,8 @@ void Range::clear() const {
     // Merged ranges that lie inside the cleared block go with it.
     std::vector<CellRect> keep;
     for (const auto& m : m_sheet->mergedRanges()) {
-        bool inside = m.top >= m_rect.top && m.bottom <= m_rect.bottom && m.left >= m_rect.left &&
-                      m.right <= m_rect.right;
+        bool inside =
+            m.top >= m_rect.top && m.bottom <= m_rect.bottom && m.left >= m_rect.left && m.right <= m_rect.right;
         if (!inside) {
             keep.push_back(m);
         }
@@ -395,7 +404,9 @@ void Range::setRowHeight(double points) const {
     }
 }
 
-void Range::deleteRows() const { m_sheet->deleteRows(m_rect.top, m_rect.rows()); }
+void Range::deleteRows() const {
+    m_sheet->deleteRows(m_rect.top, m_rect.rows());
+}
 
 void Range::autoFitColumns() const {
     const Workbook& book = m_sheet->parent();

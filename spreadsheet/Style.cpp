@@ -100,9 +100,15 @@ StyleTable::StyleTable() {
     addStyle(CellStyle{});
 }
 
-uint32_t StyleTable::addFont(const Font& font) { return addTo(m_fonts, m_fontIndex, font); }
-uint32_t StyleTable::addFill(const Fill& fill) { return addTo(m_fills, m_fillIndex, fill); }
-uint32_t StyleTable::addBorder(const Border& border) { return addTo(m_borders, m_borderIndex, border); }
+uint32_t StyleTable::addFont(const Font& font) {
+    return addTo(m_fonts, m_fontIndex, font);
+}
+uint32_t StyleTable::addFill(const Fill& fill) {
+    return addTo(m_fills, m_fillIndex, fill);
+}
+uint32_t StyleTable::addBorder(const Border& border) {
+    return addTo(m_borders, m_borderIndex, border);
+}
 
 uint32_t StyleTable::addStyle(const CellStyle& style) {
     CellStyle s = style;

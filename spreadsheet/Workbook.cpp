@@ -30,7 +30,8 @@ void noteSheetName(Workbook& book, std::string_view name) {
         return;
     }
     std::string_view digits = name.substr(5);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    if (!std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
         return;
     }
     long long n = std::stoll(std::string(digits));

@@ -74,7 +74,9 @@ Range Worksheet::cells(int row, int col) {
     return Range(*this, CellRect{row, col, row, col});
 }
 
-Range Worksheet::cells() { return Range(*this, CellRect{1, 1, kMaxRows, kMaxColumns}); }
+Range Worksheet::cells() {
+    return Range(*this, CellRect{1, 1, kMaxRows, kMaxColumns});
+}
 
 Range Worksheet::rows(int row) {
     if (row < 1 || row > kMaxRows) {
@@ -189,9 +191,13 @@ Worksheet& Worksheet::copyAfter(Worksheet& after) {
     return placed;
 }
 
-Range Worksheet::selection() { return Range(*this, m_selection); }
+Range Worksheet::selection() {
+    return Range(*this, m_selection);
+}
 
-const Cell* Worksheet::cell(int row, int col) const { return m_data->findCell(row, col); }
+const Cell* Worksheet::cell(int row, int col) const {
+    return m_data->findCell(row, col);
+}
 
 Value Worksheet::value(int row, int col) const {
     const Cell* c = m_data->findCell(row, col);
@@ -310,9 +316,13 @@ void Worksheet::forEachRow(const std::function<void(const RowView&)>& visit) con
     }
 }
 
-size_t Worksheet::cellCount() const { return m_data->cellCount(); }
+size_t Worksheet::cellCount() const {
+    return m_data->cellCount();
+}
 
-std::optional<CellRect> Worksheet::usedRect() const { return m_data->usedRect(); }
+std::optional<CellRect> Worksheet::usedRect() const {
+    return m_data->usedRect();
+}
 
 const RowInfo* Worksheet::rowInfo(int row) const {
     const detail::RowData* r = m_data->findRow(row);
@@ -413,9 +423,13 @@ void Worksheet::setColumnWidth(int col, double width) {
     setColumnInfo(col, col, info);
 }
 
-std::vector<Worksheet::ColumnRun> Worksheet::columnRuns() const { return m_data->columns; }
+std::vector<Worksheet::ColumnRun> Worksheet::columnRuns() const {
+    return m_data->columns;
+}
 
-void Worksheet::deleteRow(int row) { deleteRows(row, 1); }
+void Worksheet::deleteRow(int row) {
+    deleteRows(row, 1);
+}
 
 void Worksheet::deleteRows(int firstRow, int count) {
     if (firstRow < 1 || firstRow > kMaxRows) {

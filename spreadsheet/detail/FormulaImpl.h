@@ -41,8 +41,8 @@ FormulaPtr renameSheet(const Formula& formula, std::string_view oldName, std::st
 
 // The formula after rows firstRow..firstRow+count-1 of `sheetName` were deleted, for a formula that stood at
 // `hostRow` of `hostSheet` before the deletion. nullptr when nothing changes.
-FormulaPtr afterRowsDeleted(const Formula& formula, std::string_view hostSheet, int hostRow,
-                            std::string_view sheetName, int firstRow, int count);
+FormulaPtr afterRowsDeleted(const Formula& formula, std::string_view hostSheet, int hostRow, std::string_view sheetName,
+                            int firstRow, int count);
 
 // The formula as placed at (row, col) with every reference that falls off the sheet there turned into #REF! for
 // good, so that moving it again does not bring the reference back.

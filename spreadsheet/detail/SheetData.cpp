@@ -5,9 +5,13 @@
 namespace spreadsheet::detail {
 
 namespace {
-bool keepCell(const Cell& c) { return !c.isEmpty() || c.style != 0; }
+bool keepCell(const Cell& c) {
+    return !c.isEmpty() || c.style != 0;
+}
 
-bool dependent(const Cell& c) { return c.formula && c.formula->dependsOnOtherRows(); }
+bool dependent(const Cell& c) {
+    return c.formula && c.formula->dependsOnOtherRows();
+}
 
 auto cellAt(std::vector<Cell>& cells, int col) {
     return std::lower_bound(cells.begin(), cells.end(), col, [](const Cell& c, int v) { return c.col < v; });
@@ -15,12 +19,14 @@ auto cellAt(std::vector<Cell>& cells, int col) {
 } // namespace
 
 size_t SheetData::chunkFor(int row) const {
-    auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), row,
-                               [](int r, const Chunk& ch) { return r < ch.base; });
+    auto it =
+        std::upper_bound(m_chunks.begin(), m_chunks.end(), row, [](int r, const Chunk& ch) { return r < ch.base; });
     return it == m_chunks.begin() ? 0 : static_cast<size_t>(it - m_chunks.begin() - 1);
 }
 
-const RowData* SheetData::findRow(int row) const { return const_cast<SheetData*>(this)->findRow(row); }
+const RowData* SheetData::findRow(int row) const {
+    return const_cast<SheetData*>(this)->findRow(row);
+}
 
 RowData* SheetData::findRow(int row) {
     if (m_chunks.empty()) {
@@ -31,8 +37,8 @@ RowData* SheetData::findRow(int row) {
         return nullptr;
     }
     auto rel = static_cast<uint32_t>(row - ch.base);
-    auto it = std::lower_bound(ch.rows.begin(), ch.rows.end(), rel,
-                               [](const RowData& r, uint32_t v) { return r.rel < v; });
+    auto it =
+        std::lower_bound(ch.rows.begin(), ch.rows.end(), rel, [](const RowData& r, uint32_t v) { return r.rel < v; });
     return it != ch.rows.end() && it->rel == rel ? &*it : nullptr;
 }
 
@@ -54,8 +60,8 @@ RowData& SheetData::ensureRow(int row) {
         ch->base = row;
     }
     auto rel = static_cast<uint32_t>(row - ch->base);
-    auto it = std::lower_bound(ch->rows.begin(), ch->rows.end(), rel,
-                               [](const RowData& r, uint32_t v) { return r.rel < v; });
+    auto it =
+        std::lower_bound(ch->rows.begin(), ch->rows.end(), rel, [](const RowData& r, uint32_t v) { return r.rel < v; });
     if (it != ch->rows.end() && it->rel == rel) {
         return *it;
     }
@@ -88,7 +94,9 @@ void SheetData::splitIfLarge(size_t ci) {
     m_chunks.insert(m_chunks.begin() + static_cast<long>(ci) + 1, std::move(next));
 }
 
-const Cell* SheetData::findCell(int row, int col) const { return const_cast<SheetData*>(this)->findCell(row, col); }
+const Cell* SheetData::findCell(int row, int col) const {
+    return const_cast<SheetData*>(this)->findCell(row, col);
+}
 
 Cell* SheetData::findCell(int row, int col) {
     RowData* r = findRow(row);
@@ -209,7 +217,8 @@ void SheetData::replaceSpan(int row, int c0, int c1, std::vector<Cell>&& cells) 
     if (common < static_cast<size_t>(last - first)) {
         r->cells.erase(first + static_cast<long>(common), last);
     } else if (common < cells.size()) {
-        r->cells.insert(first + static_cast<long>(common), std::make_move_iterator(cells.begin() + static_cast<long>(common)),
+        r->cells.insert(first + static_cast<long>(common),
+                        std::make_move_iterator(cells.begin() + static_cast<long>(common)),
                         std::make_move_iterator(cells.end()));
     }
     if (r->cells.empty() && !r->hasInfo) {

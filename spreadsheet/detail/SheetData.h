@@ -5,8 +5,8 @@
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/detail/FormulaImpl.h"
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -112,8 +112,7 @@ public:
             }
             for (auto& r : ch.rows) {
                 for (auto& c : r.cells) {
-                    if (c.formula && c.formula->dependsOnOtherRows() &&
-                        (sameSheet || c.formula->impl().hasSheetRefs)) {
+                    if (c.formula && c.formula->dependsOnOtherRows() && (sameSheet || c.formula->impl().hasSheetRefs)) {
                         f(ch.rowOf(r), c);
                     }
                 }

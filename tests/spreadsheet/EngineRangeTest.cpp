@@ -30,17 +30,17 @@ TEST_P(EndUpTest, FollowsTheRules) {
     EXPECT_EQ(s.cells(c.start, 2).end(XlDirection::Up).row(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EndUpTest,
-    ::testing::Values(EndCase{"EmptyColumnGivesRowOne", {}, 500, 1}, EndCase{"RowOneStays", {1, 2}, 1, 1},
-                      EndCase{"EmptyStartJumpsToLastFilled", {3, 4, 5}, 100, 5},
-                      EndCase{"FilledStartWithFilledAboveStopsAtTopOfRun", {2, 3, 4, 5, 6}, 6, 2},
-                      EndCase{"RunReachingRowOne", {1, 2, 3}, 3, 1},
-                      EndCase{"FilledStartWithEmptyAboveJumps", {2, 6}, 6, 2},
-                      EndCase{"FilledStartNothingAboveGivesOne", {6}, 6, 1},
-                      EndCase{"EmptyStartRightBelowRun", {4, 5}, 6, 5},
-                      EndCase{"EmptyStartFromLastRow", {7}, kMaxRows, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EndUpTest,
+                         ::testing::Values(EndCase{"EmptyColumnGivesRowOne", {}, 500, 1},
+                                           EndCase{"RowOneStays", {1, 2}, 1, 1},
+                                           EndCase{"EmptyStartJumpsToLastFilled", {3, 4, 5}, 100, 5},
+                                           EndCase{"FilledStartWithFilledAboveStopsAtTopOfRun", {2, 3, 4, 5, 6}, 6, 2},
+                                           EndCase{"RunReachingRowOne", {1, 2, 3}, 3, 1},
+                                           EndCase{"FilledStartWithEmptyAboveJumps", {2, 6}, 6, 2},
+                                           EndCase{"FilledStartNothingAboveGivesOne", {6}, 6, 1},
+                                           EndCase{"EmptyStartRightBelowRun", {4, 5}, 6, 5},
+                                           EndCase{"EmptyStartFromLastRow", {7}, kMaxRows, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // End(xlDown), End(xlToLeft) and End(xlToRight) mirror End(xlUp).
 TEST(EngineRangeTest, EndInTheOtherDirections) {
@@ -55,13 +55,20 @@ TEST(EngineRangeTest, EndInTheOtherDirections) {
         int expectedRow, expectedCol;
     };
     const std::vector<Case> cases = {
-        {1, 1, XlDirection::Down, 3, 1},          {3, 1, XlDirection::Down, 5, 1},
-        {5, 1, XlDirection::Down, 9, 1},          {9, 1, XlDirection::Down, kMaxRows, 1},
-        {1, 1, XlDirection::ToRight, 1, 2},       {1, 2, XlDirection::ToRight, 1, 4},
-        {1, 4, XlDirection::ToRight, 1, 7},       {1, 7, XlDirection::ToRight, 1, kMaxColumns},
-        {1, 7, XlDirection::ToLeft, 1, 4},        {1, 4, XlDirection::ToLeft, 1, 2},
-        {1, 2, XlDirection::ToLeft, 1, 1},        {1, 20, XlDirection::ToLeft, 1, 7},
-        {kMaxRows, 1, XlDirection::Down, kMaxRows, 1}, {2, 1, XlDirection::ToLeft, 2, 1},
+        {1, 1, XlDirection::Down, 3, 1},
+        {3, 1, XlDirection::Down, 5, 1},
+        {5, 1, XlDirection::Down, 9, 1},
+        {9, 1, XlDirection::Down, kMaxRows, 1},
+        {1, 1, XlDirection::ToRight, 1, 2},
+        {1, 2, XlDirection::ToRight, 1, 4},
+        {1, 4, XlDirection::ToRight, 1, 7},
+        {1, 7, XlDirection::ToRight, 1, kMaxColumns},
+        {1, 7, XlDirection::ToLeft, 1, 4},
+        {1, 4, XlDirection::ToLeft, 1, 2},
+        {1, 2, XlDirection::ToLeft, 1, 1},
+        {1, 20, XlDirection::ToLeft, 1, 7},
+        {kMaxRows, 1, XlDirection::Down, kMaxRows, 1},
+        {2, 1, XlDirection::ToLeft, 2, 1},
     };
     for (const auto& c : cases) {
         Range e = s.cells(c.row, c.col).end(c.direction);
@@ -137,12 +144,9 @@ TEST(EngineRangeTest, AddressIsAbsolute) {
         Range range;
         const char* expected;
     };
-    std::vector<Case> cases = {{s.cells(37, 6), "$F$37"},
-                               {s.range("a1:c5"), "$A$1:$C$5"},
-                               {s.range("$B$2"), "$B$2"},
-                               {s.columns("A:Z"), "$A:$Z"},
-                               {s.rows(3), "$3:$3"},
-                               {s.cells(kMaxRows, kMaxColumns), "$XFD$1048576"}};
+    std::vector<Case> cases = {{s.cells(37, 6), "$F$37"}, {s.range("a1:c5"), "$A$1:$C$5"},
+                               {s.range("$B$2"), "$B$2"}, {s.columns("A:Z"), "$A:$Z"},
+                               {s.rows(3), "$3:$3"},      {s.cells(kMaxRows, kMaxColumns), "$XFD$1048576"}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.range.address(), c.expected);
     }
@@ -173,11 +177,10 @@ TEST(EngineRangeTest, PasteCopiesEverythingAtTheSelection) {
     t.cells(3, 2).select();
     t.paste();
     src.reset(); // the snapshot outlives its workbook
-    EXPECT_EQ(sheetGrid(t, {1, 1, 4, 4}),
-              (testsupport::Grid{{"keep", "", "", ""},
-                                 {"", "", "", ""},
-                                 {"", "1", "a", "=B3*2|2"},
-                                 {"", "", "=$A$1+C3|#VALUE!", "x"}}));
+    EXPECT_EQ(
+        sheetGrid(t, {1, 1, 4, 4}),
+        (testsupport::Grid{
+            {"keep", "", "", ""}, {"", "", "", ""}, {"", "1", "a", "=B3*2|2"}, {"", "", "=$A$1+C3|#VALUE!", "x"}}));
 }
 
 } // namespace

@@ -28,11 +28,11 @@ TEST(FormulaTest, ReferencesMoveByBeingRelative) {
         {"'My Sheet'!$A$1+'My Sheet'!B1", 4, 4, "'My Sheet'!$A$1+'My Sheet'!C2"},
         {"'Bob''s'!A1", 3, 4, "'Bob''s'!B1"},
         {"汇总!A1", 4, 3, "汇总!A2"},
-        {"\"A1\"&A1", 4, 3, "\"A1\"&A2"},                     // quoted text is not scanned
+        {"\"A1\"&A1", 4, 3, "\"A1\"&A2"},                         // quoted text is not scanned
         {"\"say \"\"B2\"\"\"&B2", 4, 3, "\"say \"\"B2\"\"\"&B3"}, // doubled quotes inside text
-        {"LOG10(A1)", 4, 3, "LOG10(A2)"},                     // a function name that reads like a cell
-        {"TAX2023+1", 4, 3, "TAX2024+1"},                     // column TAX is a real column
-        {"ABCD1+XFE1+A1048577", 4, 3, "ABCD1+XFE1+A1048577"}, // past XFD or past the last row: names
+        {"LOG10(A1)", 4, 3, "LOG10(A2)"},                         // a function name that reads like a cell
+        {"TAX2023+1", 4, 3, "TAX2024+1"},                         // column TAX is a real column
+        {"ABCD1+XFE1+A1048577", 4, 3, "ABCD1+XFE1+A1048577"},     // past XFD or past the last row: names
         {"TRUE+FALSE", 4, 3, "TRUE+FALSE"},
         {"1E5+2.5E-3", 4, 3, "1E5+2.5E-3"},
         {"IF(A1>0,\"x\",#N/A)", 4, 3, "IF(A2>0,\"x\",#N/A)"},
@@ -70,9 +70,9 @@ TEST(FormulaTest, DependsOnOtherRows) {
         const char* text;
         bool expected;
     };
-    const std::vector<Case> cases = {{"A5*2", false},      {"B5+C5", false},  {"A4", true},  {"$A5", false},
-                                     {"A$5", true},        {"SUM(A:A)", false}, {"Sheet2!A5", true},
-                                     {"SUM(A5:C5)", false}, {"SUM(A5:C6)", true}, {"1+2", false}};
+    const std::vector<Case> cases = {
+        {"A5*2", false},     {"B5+C5", false},    {"A4", true},          {"$A5", false},       {"A$5", true},
+        {"SUM(A:A)", false}, {"Sheet2!A5", true}, {"SUM(A5:C5)", false}, {"SUM(A5:C6)", true}, {"1+2", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(Formula::parse(c.text, 5, 5)->dependsOnOtherRows(), c.expected) << c.text;
     }
@@ -80,29 +80,29 @@ TEST(FormulaTest, DependsOnOtherRows) {
 
 struct DeleteCase {
     const char* text;
-    int hostRow;        // before the deletion
-    const char* sheet;  // sheet whose row goes
+    int hostRow;       // before the deletion
+    const char* sheet; // sheet whose row goes
     int deletedRow;
     const char* expected; // read at the host's new place; nullptr = unchanged
 };
 
 TEST(FormulaTest, AfterRowDeletedFollowsTheRows) {
     const std::vector<DeleteCase> cases = {
-        {"A10", 5, "S", 7, "A9"},          // below the deleted row: moves up
-        {"A3", 5, "S", 7, nullptr},        // above both: unchanged
-        {"A7", 5, "S", 7, "#REF!"},        // into the deleted row
-        {"A3", 10, "S", 7, "A3"},        // host moves up, its reference above stays put
-        {"A9", 10, "S", 7, nullptr},       // both below: offset unchanged
-                {"$A$10", 5, "S", 7, "$A$9"},
+        {"A10", 5, "S", 7, "A9"},    // below the deleted row: moves up
+        {"A3", 5, "S", 7, nullptr},  // above both: unchanged
+        {"A7", 5, "S", 7, "#REF!"},  // into the deleted row
+        {"A3", 10, "S", 7, "A3"},    // host moves up, its reference above stays put
+        {"A9", 10, "S", 7, nullptr}, // both below: offset unchanged
+        {"$A$10", 5, "S", 7, "$A$9"},
         {"SUM(A1:A10)", 12, "S", 7, "SUM(A1:A9)"}, // a range over the row shrinks
         {"SUM(A7:A7)", 12, "S", 7, "SUM(#REF!)"},
         {"SUM(A7:A9)", 12, "S", 3, "SUM(A6:A8)"},
         {"SUM(A7:A9)", 12, "S", 7, "SUM(A7:A8)"},
         {"SUM(7:9)", 12, "S", 9, "SUM(7:8)"},
         {"SUM(A:A)", 12, "S", 9, nullptr},
-        {"T!A10", 5, "T", 7, "T!A9"},      // another sheet named: follows that sheet's rows
-        {"A10", 5, "T", 7, nullptr},       // a deletion on another sheet leaves local references
-        {"t!A7", 5, "T", 7, "t!#REF!"},    // sheet names compare without regard to case
+        {"T!A10", 5, "T", 7, "T!A9"},   // another sheet named: follows that sheet's rows
+        {"A10", 5, "T", 7, nullptr},    // a deletion on another sheet leaves local references
+        {"t!A7", 5, "T", 7, "t!#REF!"}, // sheet names compare without regard to case
     };
     for (const auto& c : cases) {
         auto f = Formula::parse(c.text, c.hostRow, 2);

@@ -47,7 +47,7 @@ TEST(SheetNamesTest, RefusesInvalidAndTakenNames) {
         {"a'b", ""},
         {std::string(31, 'x'), ""},
         {"汇总表一二三四五六七八九十一二三四五六七八九十一二三四五六七八", ""}, // 31 characters of three bytes
-        {"sheet2", ""}, // its own name in another case
+        {"sheet2", ""},                                                         // its own name in another case
         {"Sheet2", ""},
     };
     for (const auto& c : cases) {
@@ -90,9 +90,7 @@ TEST(SheetNamesTest, CopiedSheetTakesAFreeName) {
         int source;
         const char* expected;
     };
-    const std::vector<Case> cases = {{1, "Data (3)"},
-                                     {2, "LLLLLLLLLLLLLLLLLLLLLLLLLLL (2)"},
-                                     {3, "Q (3)"}};
+    const std::vector<Case> cases = {{1, "Data (3)"}, {2, "LLLLLLLLLLLLLLLLLLLLLLLLLLL (2)"}, {3, "Q (3)"}};
     for (const auto& c : cases) {
         Worksheet& copy = src->worksheets().item(c.source).copyAfter(dst->worksheets().item(dst->worksheets().count()));
         EXPECT_EQ(copy.name(), c.expected);

@@ -47,20 +47,13 @@ TEST(SheetRowsTest, DeleteMovesMergedRanges) {
 }
 
 TEST(SheetRowsTest, DeleteUpdatesFormulasHereAndOnOtherSheets) {
-    auto book = makeWorkbook({{"S",
-                               {{"1", "=A3|3"},
-                                {"2", "=SUM(A1:A4)|10"},
-                                {"3", "=A2*2|4"},
-                                {"4", "=$A$4+B4|4"},
-                                {"", "=A5+A4|4"}}},
-                              {"Other", {{"=S!A4+S!A2|6"}}}});
+    auto book = makeWorkbook(
+        {{"S", {{"1", "=A3|3"}, {"2", "=SUM(A1:A4)|10"}, {"3", "=A2*2|4"}, {"4", "=$A$4+B4|4"}, {"", "=A5+A4|4"}}},
+         {"Other", {{"=S!A4+S!A2|6"}}}});
     book->names().add({"Block", "S!$A$3:$B$5", nullptr, false});
     Worksheet& s = book->worksheets().item(1);
     s.deleteRow(2);
-    EXPECT_EQ(sheetGrid(s), (Grid{{"1", "=A2|3"},
-                                  {"3", "=#REF!*2|4"},
-                                  {"4", "=$A$3+B3|4"},
-                                  {"", "=A4+A3|4"}}));
+    EXPECT_EQ(sheetGrid(s), (Grid{{"1", "=A2|3"}, {"3", "=#REF!*2|4"}, {"4", "=$A$3+B3|4"}, {"", "=A4+A3|4"}}));
     EXPECT_EQ(describeCell(book->worksheets().item(2), 1, 1), "=S!A3+S!#REF!|6");
     EXPECT_EQ(book->names().item(1).refersTo, "S!$A$2:$B$4");
 }
@@ -123,7 +116,7 @@ TEST(SheetRowsTest, AutoFitTakesTheWidestShownText) {
     s.addMergedRange({4, 6, 4, 8});
     s.columns("A:Z").autoFitColumns();
     EXPECT_NEAR(s.columnWidth(1), 10.71, 0.01);
-    EXPECT_EQ(s.columnWidth(2), 30); // no content: width kept
+    EXPECT_EQ(s.columnWidth(2), 30);           // no content: width kept
     EXPECT_NEAR(s.columnWidth(3), 8.71, 0.01); // "1,234.50"
     EXPECT_NEAR(s.columnWidth(4), 6.71, 0.01); // three CJK characters count two each
     EXPECT_EQ(s.columnWidth(5), 255);
@@ -220,10 +213,17 @@ TEST(SheetRowsTest, DeletionsAtTheEdgesOfWhatAFormulaSpans) {
         const char* expected; // read at the host's new place
     };
     const std::vector<Case> cases = {
-        {2000, "A700", 700, "#REF!"},   {2000, "A700", 699, "A699"},   {2000, "A700", 701, "A700"},
-        {2000, "A700", 2001, "A700"},   {700, "A2000", 2000, "#REF!"}, {700, "A2000", 1999, "A1999"},
-        {700, "A2000", 699, "A1999"},   {10, "$A$700", 700, "#REF!"},  {10, "$A$700", 699, "$A$699"},
-        {10, "$A$700", 701, "$A$700"},  {2500, "SUM($A$1:A2500)", 1, "SUM($A$1:A2499)"},
+        {2000, "A700", 700, "#REF!"},
+        {2000, "A700", 699, "A699"},
+        {2000, "A700", 701, "A700"},
+        {2000, "A700", 2001, "A700"},
+        {700, "A2000", 2000, "#REF!"},
+        {700, "A2000", 1999, "A1999"},
+        {700, "A2000", 699, "A1999"},
+        {10, "$A$700", 700, "#REF!"},
+        {10, "$A$700", 699, "$A$699"},
+        {10, "$A$700", 701, "$A$700"},
+        {2500, "SUM($A$1:A2500)", 1, "SUM($A$1:A2499)"},
         {2500, "SUM($A$1:A2500)", 2, "SUM($A$1:A2499)"},
     };
     for (const auto& c : cases) {

@@ -26,7 +26,7 @@ using Grid = std::vector<std::vector<std::string>>;
 
 struct SheetDef {
     std::string name;
-    Grid rows;       // rows[0] goes to row `top`, rows[i][0] to column `left`
+    Grid rows; // rows[0] goes to row `top`, rows[i][0] to column `left`
     int top = 1;
     int left = 1;
 };
