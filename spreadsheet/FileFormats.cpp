@@ -215,13 +215,21 @@ std::unique_ptr<Workbook> loadWorkbook(const fs::path& path) {
     throw Error("The file " + quoted(path) + " is not a workbook or text file that can be opened");
 }
 
-void saveWorkbookXlsx(const Workbook& book, const fs::path& path) {
-    if (path.empty()) {
+void saveWorkbookXlsx(const Workbook& book, const fs::path& requested) {
+    if (requested.empty()) {
         throw Error("No file name was given");
     }
     std::error_code ec;
+    // A link is saved through: the file it points to is replaced, the link stays.
+    fs::path path = fs::is_symlink(requested, ec) ? fs::weakly_canonical(requested, ec) : requested;
+    if (path.empty()) {
+        path = requested;
+    }
     if (fs::is_directory(path, ec)) {
-        throw Error(quoted(path) + " is a folder; the workbook cannot be saved under that name");
+        throw Error(quoted(requested) + " is a folder; the workbook cannot be saved under that name");
+    }
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+        throw Error("The file " + quoted(requested) + " is read-only; the workbook cannot be saved over it");
     }
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace spreadsheet;
 using formatstest::fileState;
@@ -172,6 +173,30 @@ TEST(FileFormatsTest, FailedSaveLeavesNothingBehind) {
     EXPECT_THROW(saveWorkbookXlsx(*book, ""), Error);
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"folder"});
     EXPECT_TRUE(folderEntries(dir / "folder").empty());
+}
+
+TEST(FileFormatsTest, SaveThroughALinkReplacesItsTarget) {
+    TempFolder dir;
+    auto book = testsupport::makeWorkbook({{"S", {{"1"}}}});
+    writeFile(dir / "real.xlsx", "old");
+    std::filesystem::create_symlink(dir / "real.xlsx", dir / "link.xlsx");
+    saveWorkbookXlsx(*book, dir / "link.xlsx");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.xlsx"));
+    EXPECT_TRUE(testsupport::sameCells(*book, *loadWorkbook(dir / "real.xlsx")));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"link.xlsx", "real.xlsx"}));
+}
+
+TEST(FileFormatsTest, SaveRefusesAReadOnlyFile) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "every file is writable for root";
+    }
+    TempFolder dir;
+    auto book = testsupport::makeWorkbook({{"S", {{"1"}}}});
+    writeFile(dir / "locked.xlsx", "keep");
+    ::chmod((dir / "locked.xlsx").c_str(), 0444);
+    EXPECT_THROW(saveWorkbookXlsx(*book, dir / "locked.xlsx"), Error);
+    EXPECT_EQ(formatstest::readFile(dir / "locked.xlsx"), "keep");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"locked.xlsx"});
 }
 
 } // namespace
