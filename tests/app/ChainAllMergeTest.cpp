@@ -210,14 +210,18 @@ TEST_F(ChainAllWindowTest, MergeThroughTheMainWindow) {
     EXPECT_TRUE(child<QGroupBox>(fresh, "Ft")->title().isEmpty());
 }
 
-// English, chosen positions, and no file ticked in row 0: the report and the sheet names follow the language.
+// English, chosen positions, no file ticked in row 0 and an unreadable last file: the report and the sheet names
+// follow the language.
 TEST_F(ChainAllWindowTest, EnglishPositionsAndAnUntickedFirstRow) {
     const std::string a = source("a.xlsx", {{"S1", rowsOf("a1", 1, 2)}, {"S2", rowsOf("a2", 1, 2)}});
     const std::string b = source("b.xlsx", {{"S1", rowsOf("b1", 1, 2)}, {"S2", rowsOf("b2", 1, 3)}});
-    m_window->AddDroppedFiles({a, b});
+    const std::string bad = (m_home / "data" / "z.xlsx").string();
+    std::ofstream(bad, std::ios::binary) << "PK\x03\x04 a broken package";
+    m_sources[bad] = readAll(bad);
+    m_window->AddDroppedFiles({a, b, bad});
     auto* list1 = child<QListWidget>(m_window.get(), "List1");
     list1->item(0)->setCheckState(Qt::Unchecked);
-    ASSERT_EQ(m_window->fileTicks(), (std::vector<bool>{false, true}));
+    ASSERT_EQ(m_window->fileTicks(), (std::vector<bool>{false, true, true}));
     child<QRadioButton>(m_window.get(), "bufen")->click();
     auto* positions = child<QListWidget>(m_window.get(), "jielonglist");
     EXPECT_TRUE(positions->isEnabled());
@@ -230,17 +234,18 @@ TEST_F(ChainAllWindowTest, EnglishPositionsAndAnUntickedFirstRow) {
     ASSERT_NE(form3, nullptr);
     EXPECT_EQ(child<QPushButton>(form3, "Command2")->text(), u8("Back to main "));
     auto* lines = child<QListWidget>(form3, "List1");
-    ASSERT_EQ(lines->count(), 1);
+    ASSERT_EQ(lines->count(), 2);
     EXPECT_EQ(lines->item(0)->text().toStdString(), b + "--------Merge OK");
-    // The current row is the file row (1), which is past the one line: nothing is selected.
+    EXPECT_EQ(lines->item(1)->text().toStdString(), bad + "--------not sucess,need merge again");
+    // The current row is the file row (1, then 2), past the lines written so far: nothing is selected.
     EXPECT_EQ(lines->currentRow(), -1);
-    EXPECT_EQ(child<QGroupBox>(form3, "Ft")->title(), u8("Process：（2/2）"));
+    EXPECT_EQ(child<QGroupBox>(form3, "Ft")->title(), u8("Process：（3/3）"));
     ASSERT_GE(m_messages.count(), 1u);
     EXPECT_EQ(m_messages.last().title, "Note");
     window::WorkbookWindow* shown = mergedWindow();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->sheetTabs()->tabText(0), u8("Merge Sheet"));
-    // Sheet 2 of b is the LAST block, landing at row 2 of the empty merged sheet.
+    // Sheet 2 of b is a MIDDLE block, landing at row 2 of the empty merged sheet.
     EXPECT_EQ(testsupport::sheetGrid(shown->workbook()->worksheets().item(1), {1, 1, 4, 2}),
               (Grid{{"", ""}, {"b2r1", "1"}, {"b2r2", "2"}, {"b2r3", "3"}}));
 }
