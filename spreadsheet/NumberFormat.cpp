@@ -161,7 +161,7 @@ bool sectionIsDate(std::string_view section) {
         if (lower.find("general") != std::string::npos) {
             continue;
         }
-        if (lower.find_first_of("ymdhs") != std::string::npos) {
+        if (lower.find_first_of("ymdhs") != std::string::npos || lower.find("aaa") != std::string::npos) {
             return true;
         }
     }
@@ -406,7 +406,7 @@ std::string formatDate(double serial, const std::vector<Part>& parts) {
                 i = j;
                 continue;
             }
-            if (std::string_view("ymdhse").find(c) == std::string_view::npos) {
+            if (std::string_view("ymdhsea").find(c) == std::string_view::npos) {
                 toks.push_back({true, std::string(1, t[i])});
                 ++i;
                 continue;
@@ -506,6 +506,10 @@ std::string formatDate(double serial, const std::vector<Part>& parts) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(places), d.fraction);
             out += std::string(buf).substr(1);
+        } else if (c == 'a' && s.size() >= 3 && s.find('/') == std::string::npos) {
+            // Chinese weekday names: "aaa" the day's character, "aaaa" with 星期 before it
+            static constexpr std::array<const char*, 7> kCn = {"日", "一", "二", "三", "四", "五", "六"};
+            out += std::string(s.size() >= 4 ? "星期" : "") + kCn[static_cast<size_t>(d.weekday)];
         } else if (s == "am/pm") {
             out += d.hour < 12 ? "AM" : "PM";
         } else if (s == "a/p") {
