@@ -18,7 +18,10 @@ public:
     StringPool& operator=(const StringPool&) = delete;
 
     uint32_t intern(std::string_view text);
-    std::string_view get(uint32_t id) const { return m_texts[id]; }
+    // An id the pool never gave reads as the empty text.
+    std::string_view get(uint32_t id) const {
+        return id < m_texts.size() ? std::string_view(m_texts[id]) : std::string_view();
+    }
     size_t size() const { return m_texts.size(); }
 
 private:

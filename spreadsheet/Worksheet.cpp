@@ -270,6 +270,13 @@ void Worksheet::setValue(int row, int col, const Value& value) {
 void Worksheet::setCell(int row, int col, Cell cell) {
     checkCell(row, col);
     cell.col = static_cast<uint16_t>(col);
+    // Indexes from outside that point nowhere fall back to the defaults rather than reach past the tables.
+    if (cell.style >= m_parent->styles().styleCount()) {
+        cell.style = 0;
+    }
+    if (cell.kind == CellKind::Text && cell.text >= m_parent->strings().size()) {
+        cell.text = 0;
+    }
     m_data->putCell(row, std::move(cell));
     m_parent->touch();
 }
@@ -281,7 +288,7 @@ void Worksheet::setStyle(int row, int col, uint32_t style) {
         c = *old;
     }
     c.col = static_cast<uint16_t>(col);
-    c.style = style;
+    c.style = style < m_parent->styles().styleCount() ? style : 0;
     m_data->putCell(row, std::move(c));
     m_parent->touch();
 }
