@@ -36,6 +36,7 @@ objects=("$out"/obj/*.o)
 # Seeds, written by a small program from the test fixtures' builders.
 "$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp -o "$out/make_seeds" $(pkg-config --libs libzip) -lgtest -lpthread
 "$out/make_seeds" "$out/corpus"
+cp tests/fuzz/regressions/*.xls "$out/corpus/fuzz_xls/" 2>/dev/null || true
 
 if [ $# -gt 0 ]; then
     targets=("$@")

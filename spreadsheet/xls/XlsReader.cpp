@@ -259,6 +259,10 @@ std::string runIsolated(const std::filesystem::path& path, bool namesOnly) {
     if (child == 0) {
         ::close(fds[0]);
         setChildLimits();
+        // What the library or a sanitizer would print about a damaged file is not this program's output.
+        if (int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
+            ::dup2(quiet, STDERR_FILENO);
+        }
         try {
             PipeWriter out(fds[1]);
             dumpWorkbook(path, namesOnly, out);

@@ -122,4 +122,24 @@ TEST(XlsReaderTest, CompoundDirectoryWalkSurvivesBrokenChains) {
     EXPECT_TRUE(xls::compoundEntryNames("not a compound file").empty());
 }
 
+// A damaged file on which the library writes below a stack buffer (found by fuzzing). The library runs in a
+// child process, so this process goes on; with AddressSanitizer the child stops and the read is an Error.
+TEST(XlsReaderTest, AFaultInTheLibraryStaysOutsideThisProcess) {
+    const std::filesystem::path file = std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" /
+                                       "regressions" / "xls-iconv-stack-underflow.xls";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    bool failed = false;
+    try {
+        xls::readXls(file, "damaged.xls");
+    } catch (const Error& e) {
+        failed = true;
+        EXPECT_STRNE(e.what(), "");
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(failed);
+#else
+    (void)failed;
+#endif
+}
+
 } // namespace
