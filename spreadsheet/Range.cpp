@@ -315,15 +315,8 @@ void Range::select() const {
 
 void Range::clear() const {
     detail::SheetData& data = m_sheet->data();
-    if (m_rect == CellRect{1, 1, kMaxRows, kMaxColumns}) {
-        std::vector<int> rows = storedRows(data, m_rect);
-        for (int r : rows) {
-            data.replaceSpan(r, 1, kMaxColumns, {});
-        }
-    } else {
-        for (int r : storedRows(data, m_rect)) {
-            data.replaceSpan(r, m_rect.left, m_rect.right, {});
-        }
+    for (int r : storedRows(data, m_rect)) {
+        data.replaceSpan(r, m_rect.left, m_rect.right, {});
     }
     // Merged ranges that lie inside the cleared block go with it.
     std::vector<CellRect> keep;
