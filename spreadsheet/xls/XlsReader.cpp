@@ -436,14 +436,21 @@ void readRecords(std::string_view data, const std::filesystem::path& path, Workb
             fail(path, in.value<int32_t>());
         case kPassword:
             throw Error("The workbook \"" + path.filename().string() +
-                        "\" is password-protected. Encrypted workbooks cannot be opened.");
+                        "\" is password-protected. Encrypted workbooks cannot be opened; remove the password in the "
+                        "program that made it and try again.");
         case kSheet: {
             std::string_view name = in.text();
             if (names) {
                 names->emplace_back(name);
             }
             if (book) {
-                sheet = &book->worksheets().append(name);
+                try {
+                    sheet = &book->worksheets().append(name);
+                } catch (const Error&) {
+                    throw Error("The xls workbook \"" + path.filename().string() +
+                                "\" cannot be read: its sheet name \"" + std::string(name) +
+                                "\" is not valid or is used twice");
+                }
             }
             break;
         }

@@ -203,7 +203,8 @@ inline std::string unicodeString16(const std::string& s) {
 }
 
 // The Workbook stream of a BIFF8 workbook. Cell formats: 0 General, 1 a date, 2 a date and time, 3 a time.
-inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets) {
+// `encrypted` adds the record that marks a password-protected workbook (the cells themselves stay plain).
+inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encrypted = false) {
     std::vector<std::string> sst;
     auto sstIndex = [&](const std::string& t) {
         for (size_t i = 0; i < sst.size(); ++i) {
@@ -271,6 +272,9 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets) {
 
     std::string g;
     record(g, 0x0809, bof(0x0005));
+    if (encrypted) {
+        record(g, 0x002F, std::string("\x01\x00\x01\x00\x01\x00", 6) + std::string(48, 'k')); // FILEPASS, RC4
+    }
     std::string cp;
     put16(cp, 1200);
     record(g, 0x0042, cp);
@@ -313,8 +317,8 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets) {
     return g;
 }
 
-inline std::string xlsFile(const std::vector<XlsSheet>& sheets) {
-    return compoundFile({{"Workbook", biff8Workbook(sheets)}});
+inline std::string xlsFile(const std::vector<XlsSheet>& sheets, bool encrypted = false) {
+    return compoundFile({{"Workbook", biff8Workbook(sheets, encrypted)}});
 }
 
 } // namespace xlsfixtures

@@ -66,6 +66,8 @@ TEST(XlsReaderTest, DamagedFilesGiveErrors) {
         {"HeaderOnly", good.substr(0, 512)},
         {"BadSectorShift", badSectorShift},
         {"NoWorkbookStream", noWorkbookStream},
+        {"SheetNamesEqualButForCase", xlsfixtures::xlsFile({{"Data", {}}, {"DATA", {}}})},
+        {"InvalidSheetName", xlsfixtures::xlsFile({{"a[1]", {}}})},
     };
     for (const auto& [name, bytes] : cases) {
         writeFile(dir / "bad.xls", bytes);
@@ -74,6 +76,19 @@ TEST(XlsReaderTest, DamagedFilesGiveErrors) {
             ADD_FAILURE() << name << ": no error";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find("bad.xls"), std::string::npos) << name << ": " << e.what();
+        }
+    }
+}
+
+TEST(XlsReaderTest, PasswordProtectedWorkbookFailsWithAClearMessage) {
+    TempFolder dir;
+    writeFile(dir / "locked.xls", xlsfixtures::xlsFile(sampleSheets(), true));
+    for (bool namesOnly : {false, true}) {
+        try {
+            namesOnly ? (void)xls::readXlsSheetNames(dir / "locked.xls") : (void)xls::readXls(dir / "locked.xls", "x");
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("is password-protected"), std::string::npos) << e.what();
         }
     }
 }
