@@ -49,7 +49,10 @@ int64_t lastRowFromColumnEnds(spreadsheet::Worksheet& sheet, int64_t limit) {
 
 ChainRowMeasure lastRowFromColumnEndsChaining(spreadsheet::Worksheet& sheet, int64_t limit) {
     ChainRowMeasure m;
-    m.usedRows = sheet.usedRange().rowsCount();
+    // The used range's last row, not its row count: a used range that begins below row 1 would otherwise cut
+    // off as many rows at the bottom as lie empty above it.
+    const spreadsheet::Range used = sheet.usedRange();
+    m.usedRows = static_cast<int64_t>(used.row()) + used.rowsCount() - 1;
     m.rows = m.usedRows;
     m.columnEnds.reserve(10);
     for (int c = 1; c <= 10; ++c)

@@ -25,12 +25,12 @@ int64_t lastRowFromColumnEnds(spreadsheet::Worksheet& sheet, int64_t limit);
 // What the chaining form leaves behind: its result and the ten end rows it read.
 struct ChainRowMeasure {
     int64_t rows = 1;                // the effective row count (the value `rowvalid` holds)
-    int64_t usedRows = 1;            // U: the row count of the sheet's used range
+    int64_t usedRows = 1;            // U: the last row of the sheet's used range
     std::vector<int64_t> columnEnds; // `rowconfig`: end rows of the columns A to J, in column order
     int64_t columnMaximum = 0;       // the greatest of them
 };
 
-// Chaining form: the row count of the used range, replaced by the greatest end row of the columns A to J when the
+// Chaining form: the last row of the used range, replaced by the greatest end row of the columns A to J when the
 // two differ by more than 2 (chaining merges).
 ChainRowMeasure lastRowFromColumnEndsChaining(spreadsheet::Worksheet& sheet, int64_t limit);
 

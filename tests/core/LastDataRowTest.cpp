@@ -49,7 +49,9 @@ TEST(LastDataRowRules, TableOfSheets) {
         {"empty sheet", [](Worksheet&) {}, 1048576, 1, 1, 1},
         {"only column K, 3 rows", [](Worksheet& s) { fillColumn(s, 11, 1, 3); }, 1048576, 1, 3, 1},
         {"only column K, 4 rows", [](Worksheet& s) { fillColumn(s, 11, 1, 4); }, 1048576, 1, 1, 1},
-        {"used range rows 3 to 20", [](Worksheet& s) { fillColumn(s, 1, 3, 20); }, 1048576, 20, 18, 20},
+        // The used range's last row counts, so a used range that begins below row 1 loses no rows at the bottom.
+        {"used range rows 3 to 20", [](Worksheet& s) { fillColumn(s, 1, 3, 20); }, 1048576, 20, 20, 20},
+        {"only column K, rows 5 to 7", [](Worksheet& s) { fillColumn(s, 11, 5, 7); }, 1048576, 1, 1, 1},
         {"used range rows 4 to 20", [](Worksheet& s) { fillColumn(s, 2, 4, 20); }, 1048576, 20, 20, 20},
         {"A ends at 50, B at 40",
          [](Worksheet& s) {
