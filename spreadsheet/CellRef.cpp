@@ -23,10 +23,11 @@ int columnNumber(std::string_view letters) {
     }
     int n = 0;
     for (char c : letters) {
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
+        int v = c >= 'A' && c <= 'Z' ? c - 'A' + 1 : c >= 'a' && c <= 'z' ? c - 'a' + 1 : 0;
+        if (v == 0) {
             return 0;
         }
-        n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+        n = n * 26 + v;
     }
     return n <= kMaxColumns ? n : 0;
 }

@@ -14,8 +14,25 @@ using detail::TokenKind;
 
 namespace {
 
+// ASCII character classes (the locale's would be slower and could differ).
+constexpr bool isAlpha(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool isAlnum(unsigned char c) {
+    return isAlpha(c) || isDigit(c);
+}
+constexpr char toUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c);
+}
+constexpr char toLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : static_cast<char>(c);
+}
+
 bool isRunChar(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '.' || c == '$' || c == '\\' || c >= 0x80;
+    return isAlnum(c) || c == '_' || c == '.' || c == '$' || c == '\\' || c >= 0x80;
 }
 
 // One side of a reference read from a run of name characters: "$A$1", "A", "$3".
@@ -33,7 +50,7 @@ bool parsePart(std::string_view s, PartText& p) {
         ++i;
     }
     size_t start = i;
-    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) {
+    while (i < s.size() && isAlpha(static_cast<unsigned char>(s[i]))) {
         ++i;
     }
     std::string_view letters = s.substr(start, i - start);
@@ -42,7 +59,7 @@ bool parsePart(std::string_view s, PartText& p) {
         ++i;
     }
     start = i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+    while (i < s.size() && isDigit(static_cast<unsigned char>(s[i]))) {
         ++i;
     }
     std::string_view digits = s.substr(start, i - start);
@@ -63,7 +80,10 @@ bool parsePart(std::string_view s, PartText& p) {
         if (digits.size() > 7 || digits[0] == '0') {
             return false;
         }
-        p.row = std::stoi(std::string(digits));
+        p.row = 0;
+        for (char d : digits) {
+            p.row = p.row * 10 + (d - '0');
+        }
         if (p.row < 1 || p.row > kMaxRows) {
             return false;
         }
@@ -196,21 +216,37 @@ int resolve(const RefCoord& c, int host) {
     return c.absolute ? c.value : host + c.value;
 }
 
-std::string partText(const RefCoord* r, const RefCoord* c, int row, int col) {
-    std::string s;
+void appendPart(std::string& s, const RefCoord* r, const RefCoord* c, int row, int col) {
     if (c) {
         if (c->absolute) {
             s += '$';
         }
-        s += columnLetters(resolve(*c, col));
+        int n = resolve(*c, col);
+        char letters[4];
+        int len = 0;
+        while (n > 0 && len < 4) {
+            letters[len++] = static_cast<char>('A' + (n - 1) % 26);
+            n = (n - 1) / 26;
+        }
+        while (len > 0) {
+            s += letters[--len];
+        }
     }
     if (r) {
         if (r->absolute) {
             s += '$';
         }
-        s += std::to_string(resolve(*r, row));
+        char digits[12];
+        int n = resolve(*r, row);
+        int len = 0;
+        do {
+            digits[len++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0 && len < 12);
+        while (len > 0) {
+            s += digits[--len];
+        }
     }
-    return s;
 }
 
 bool rowOk(const RefCoord& c, int host) {
@@ -238,30 +274,41 @@ bool tokenFits(const FormulaToken& t, int row, int col) {
     return true;
 }
 
-std::string tokenText(const FormulaToken& t, int row, int col) {
+void appendToken(std::string& s, const FormulaToken& t, int row, int col) {
     if (t.kind == TokenKind::Text) {
-        return t.text;
+        s += t.text;
+        return;
     }
-    std::string s;
     if (t.hasSheet) {
-        s = detail::quoteSheetName(t.sheet) + "!";
+        s += detail::quoteSheetName(t.sheet);
+        s += '!';
     }
     if (!tokenFits(t, row, col)) {
-        return s + "#REF!";
+        s += "#REF!";
+        return;
     }
     switch (t.kind) {
     case TokenKind::Cell:
-        return s + partText(&t.row1, &t.col1, row, col);
+        appendPart(s, &t.row1, &t.col1, row, col);
+        break;
     case TokenKind::Area:
-        return s + partText(&t.row1, &t.col1, row, col) + ":" + partText(&t.row2, &t.col2, row, col);
+        appendPart(s, &t.row1, &t.col1, row, col);
+        s += ':';
+        appendPart(s, &t.row2, &t.col2, row, col);
+        break;
     case TokenKind::Columns:
-        return s + partText(nullptr, &t.col1, row, col) + ":" + partText(nullptr, &t.col2, row, col);
+        appendPart(s, nullptr, &t.col1, row, col);
+        s += ':';
+        appendPart(s, nullptr, &t.col2, row, col);
+        break;
     case TokenKind::Rows:
-        return s + partText(&t.row1, nullptr, row, col) + ":" + partText(&t.row2, nullptr, row, col);
+        appendPart(s, &t.row1, nullptr, row, col);
+        s += ':';
+        appendPart(s, &t.row2, nullptr, row, col);
+        break;
     case TokenKind::Text:
         break;
     }
-    return s;
 }
 
 FormulaToken refErrorToken(const FormulaToken& t) {
@@ -283,6 +330,7 @@ void pushToken(std::vector<FormulaToken>& out, FormulaToken t) {
 
 FormulaPtr Formula::parse(std::string_view s, int row, int col) {
     std::vector<FormulaToken> tokens;
+    tokens.reserve(8);
     size_t i = 0;
     while (i < s.size()) {
         char c = s[i];
@@ -371,8 +419,9 @@ FormulaPtr Formula::parse(std::string_view s, int row, int col) {
 
 std::string Formula::toA1(int row, int col) const {
     std::string out;
+    out.reserve(32);
     for (const auto& t : m_impl->tokens) {
-        out += tokenText(t, row, col);
+        appendToken(out, t, row, col);
     }
     return out;
 }
@@ -441,9 +490,9 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string quoteSheetName(std::string_view name) {
-    bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+    bool plain = !name.empty() && !isDigit(static_cast<unsigned char>(name[0]));
     for (unsigned char c : name) {
-        if (!(std::isalnum(c) || c == '_' || c == '.' || c >= 0x80)) {
+        if (!(isAlnum(c) || c == '_' || c == '.' || c >= 0x80)) {
             plain = false;
         }
     }
@@ -455,10 +504,10 @@ std::string quoteSheetName(std::string_view name) {
         }
         std::string upper;
         for (unsigned char c : name) {
-            upper += static_cast<char>(std::toupper(c));
+            upper += static_cast<char>(toUpper(c));
         }
         if (upper == "R" || upper == "C" || upper == "TRUE" || upper == "FALSE" ||
-            (upper[0] == 'R' && upper.size() > 1 && std::isdigit(static_cast<unsigned char>(upper[1])))) {
+            (upper[0] == 'R' && upper.size() > 1 && isDigit(static_cast<unsigned char>(upper[1])))) {
             plain = false;
         }
     }
