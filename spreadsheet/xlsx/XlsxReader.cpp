@@ -107,7 +107,14 @@ std::unique_ptr<Workbook> readXlsx(std::string_view fileBytes, std::string workb
             }
             throw Error("The workbook is damaged: sheet '" + entry.name + "' has no worksheet part");
         }
-        Worksheet& sheet = book->worksheets().append(entry.name);
+        Worksheet* appended = nullptr;
+        try {
+            appended = &book->worksheets().append(entry.name);
+        } catch (const Error& e) {
+            throw Error("The workbook is damaged: its sheet name '" + entry.name + "' cannot be used (" + e.what() +
+                        ")");
+        }
+        Worksheet& sheet = *appended;
         sheet.setVisibility(entry.visibility);
         WorksheetHandler handler(sheet, sharedStrings, xfMap);
         handler.setDate1904Styles(wb.date1904 ? &dateStyles : nullptr);

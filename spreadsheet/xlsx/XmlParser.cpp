@@ -40,7 +40,7 @@ const char* localStart(const char* name) {
 class Session {
 public:
     Session(std::string_view partName, XmlHandler& handler) : m_part(partName), m_handler(handler) {
-        m_parser = XML_ParserCreate("UTF-8");
+        m_parser = XML_ParserCreate(nullptr); // the part's own declaration or byte-order mark decides
         if (!m_parser) {
             throw Error("Out of memory while reading " + m_part);
         }

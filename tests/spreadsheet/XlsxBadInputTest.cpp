@@ -27,6 +27,16 @@ std::string withCells(const std::string& sheetData) {
                      "</sheetData></worksheet>");
 }
 
+std::string withWorkbook(const std::string& sheets) {
+    auto parts = xlsxtest::onePackage("<sheetData/>");
+    xlsxtest::replacePart(parts, "xl/workbook.xml",
+                          std::string("<workbook xmlns=\"") + xlsxtest::kMainNs +
+                              "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets>" +
+                              sheets + "</sheets></workbook>");
+    return xlsxtest::zipParts(parts);
+}
+
 // The package with one byte of the first entry's compressed data flipped: the CRC check must catch it.
 std::string corruptedEntry() {
     std::string bytes = goodPackage();
@@ -70,6 +80,12 @@ std::vector<BadCase> badCases() {
         {"TruncatedEnd", good.substr(0, good.size() - 10), "not a valid xlsx"},
         {"CrcError", corruptedEntry(), "damaged"},
         {"NoWorkbookPart", missingWorkbook, "no workbook part"},
+        {"SheetNamesEqualButForCase",
+         withWorkbook("<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                      "<sheet name=\"DATA\" sheetId=\"2\" r:id=\"rId1\"/>"),
+         "sheet name 'DATA' cannot be used"},
+        {"InvalidSheetName", withWorkbook("<sheet name=\"a/b\" sheetId=\"1\" r:id=\"rId1\"/>"),
+         "sheet name 'a/b' cannot be used"},
         {"BinaryWorkbook", xlsxtest::zipParts(binary), "xlsb"},
         {"MissingSheetPart", xlsxtest::zipParts(noSheetPart), "missing"},
         {"Doctype", withSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]><worksheet/>"),
