@@ -198,9 +198,19 @@ double displayWidth(std::string_view text) {
 
 constexpr double kAutoFitPadding = 0.71;
 
+// Every member works on a block that lies on the sheet; a Range built by hand around anything else fails.
+const CellRect& checked(const CellRect& r) {
+    if (r.top < 1 || r.left < 1 || r.bottom < r.top || r.right < r.left || r.bottom > kMaxRows ||
+        r.right > kMaxColumns) {
+        throw Error("The range does not lie on the sheet");
+    }
+    return r;
+}
+
 } // namespace
 
 Range Range::end(XlDirection direction) const {
+    checked(m_rect);
     detail::SheetData& data = m_sheet->data();
     int row = m_rect.top;
     int col = m_rect.left;
@@ -222,10 +232,12 @@ Range Range::end(XlDirection direction) const {
 }
 
 Value Range::value() const {
+    checked(m_rect);
     return m_sheet->value(m_rect.top, m_rect.left);
 }
 
 void Range::setValue(const Value& value) const {
+    checked(m_rect);
     if (value.isEmpty()) {
         clearContents();
         return;
@@ -241,6 +253,7 @@ void Range::setValue(const Value& value) const {
 }
 
 std::string Range::formula() const {
+    checked(m_rect);
     const Cell* c = m_sheet->cell(m_rect.top, m_rect.left);
     if (c && c->formula) {
         return "=" + c->formula->toA1(m_rect.top, m_rect.left);
@@ -249,6 +262,7 @@ std::string Range::formula() const {
 }
 
 void Range::setFormula(std::string_view text) const {
+    checked(m_rect);
     if (text.size() > 1 && text[0] == '=') {
         if (cellsOf(m_rect) > kMaxWrittenCells) {
             throw Error("The range " + address() + " is too large to fill");
@@ -269,6 +283,7 @@ std::string Range::address() const {
 }
 
 void Range::copy() const {
+    checked(m_rect);
     const detail::SheetData& data = m_sheet->data();
     auto snap = std::make_shared<ClipboardSnapshot>();
     snap->source = m_rect;
@@ -310,10 +325,12 @@ void Range::copy() const {
 }
 
 void Range::select() const {
+    checked(m_rect);
     m_sheet->setSelection(m_rect);
 }
 
 void Range::clear() const {
+    checked(m_rect);
     detail::SheetData& data = m_sheet->data();
     for (int r : storedRows(data, m_rect)) {
         data.replaceSpan(r, m_rect.left, m_rect.right, {});
@@ -337,6 +354,7 @@ void Range::clear() const {
 }
 
 void Range::clearContents() const {
+    checked(m_rect);
     detail::SheetData& data = m_sheet->data();
     for (int r : storedRows(data, m_rect)) {
         const detail::RowData* rd = data.findRow(r);
@@ -355,6 +373,7 @@ void Range::clearContents() const {
 }
 
 void Range::pasteSpecial(XlPasteType type, XlPasteSpecialOperation operation, bool skipBlanks, bool transpose) const {
+    checked(m_rect);
     const ClipboardSnapshot& snap = Clipboard::instance().get();
     if (transpose) {
         throw Error("Pasting transposed is not supported");
@@ -363,6 +382,7 @@ void Range::pasteSpecial(XlPasteType type, XlPasteSpecialOperation operation, bo
 }
 
 double Range::height() const {
+    checked(m_rect);
     // Rows without a height of their own count with the default.
     double total = 0;
     int custom = 0;
@@ -376,6 +396,7 @@ double Range::height() const {
 }
 
 void Range::setRowHeight(double points) const {
+    checked(m_rect);
     if (!(points >= 0 && points <= 409.5)) {
         throw Error("Row height must lie between 0 and 409.5 points");
     }
@@ -398,10 +419,12 @@ void Range::setRowHeight(double points) const {
 }
 
 void Range::deleteRows() const {
+    checked(m_rect);
     m_sheet->deleteRows(m_rect.top, m_rect.rows());
 }
 
 void Range::autoFitColumns() const {
+    checked(m_rect);
     const Workbook& book = m_sheet->parent();
     const StyleTable& styles = book.styles();
     const auto& merged = m_sheet->mergedRanges();

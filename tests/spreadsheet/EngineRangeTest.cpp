@@ -158,6 +158,13 @@ TEST(EngineRangeTest, BadAddressesThrow) {
     for (const char* bad : {"", "A0", "XFE1", "A1048577", "1A", "A1:", "$$A1", "A:1"}) {
         EXPECT_THROW(s.range(bad), Error) << bad;
     }
+    // A block built by hand that does not lie on the sheet fails instead of reaching past it.
+    for (CellRect r : {CellRect{5, 5, 2, 2}, CellRect{0, 1, 1, 1}, CellRect{1, 1, 1, kMaxColumns + 1}}) {
+        Range bad(s, r);
+        EXPECT_THROW(bad.copy(), Error);
+        EXPECT_THROW(bad.autoFitColumns(), Error);
+        EXPECT_THROW(bad.end(XlDirection::Up), Error);
+    }
 }
 
 TEST(EngineRangeTest, PasteWithEmptyClipboardThrows) {
