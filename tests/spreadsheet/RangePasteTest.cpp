@@ -130,6 +130,9 @@ TEST(RangePasteTest, AddOperationCombinesCellByCell) {
         {"#N/A", "#DIV/0!", "#N/A"},
         {"TRUE", "2", "3"},
         {"2", "TRUE", "3"},
+        {"TRUE", "TRUE", "2"},  // two booleans add as numbers
+        {"", "FALSE", "FALSE"}, // onto a blank a boolean is pasted as it is
+        {"x", "#N/A", "#N/A"},
         {"1.25", "-0.25", "1"},
         {"=A9*2|4", "5", "=(A9*2)+5|9"},
         {"=A9*2|4", "", "=A9*2|4"},
