@@ -360,9 +360,7 @@ void Worksheet::setRowHeight(int row, double points) {
     }
     info.height = points;
     info.customHeight = true;
-    if (points == 0) {
-        info.hidden = true;
-    }
+    info.hidden = points == 0; // no height hides the row, a height shows it again
     setRowInfo(row, info);
 }
 

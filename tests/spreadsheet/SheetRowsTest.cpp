@@ -32,6 +32,11 @@ TEST(SheetRowsTest, DeleteMovesRowsAndHeightsUp) {
     s.setRowInfo(1, hidden);
     EXPECT_EQ(s.rows(1).height(), 0); // hidden rows have no height
     EXPECT_EQ(s.range("A1:A3").height(), 25 + 33);
+    s.range("A1:A2").setRowHeight(0);
+    EXPECT_TRUE(s.rowInfo(2)->hidden);
+    s.rows(2).setRowHeight(20);
+    EXPECT_FALSE(s.rowInfo(2)->hidden);
+    EXPECT_EQ(s.rows(2).height(), 20);
 }
 
 TEST(SheetRowsTest, DeleteMovesMergedRanges) {
