@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,5 +14,9 @@ inline constexpr std::string_view kCompoundSignature = "\xD0\xCF\x11\xE0\xA1\xB1
 // chain. Every step is bounds-checked and loops are cut off, so any input is safe; a broken structure gives the
 // entries read so far.
 std::vector<std::string> compoundEntryNames(std::string_view file);
+
+// The bytes of the stream `name` (compared without regard to case) at the root or anywhere in the directory, from
+// regular sectors or the mini stream; nothing when there is no such stream or its chain is broken.
+std::optional<std::string> compoundStream(std::string_view file, std::string_view name);
 
 } // namespace spreadsheet::xls

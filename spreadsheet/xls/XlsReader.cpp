@@ -1,6 +1,8 @@
 #include "spreadsheet/xls/XlsReader.h"
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/xls/BiffValues.h"
+#include "spreadsheet/xls/CompoundFile.h"
 
 #include <freexl.h>
 
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <optional>
 
 namespace spreadsheet::xls {
 
@@ -114,6 +118,7 @@ bool parseTime(std::string_view s, double& fraction) {
 // cells through a pipe; the parent checks every record it reads and builds the workbook. A child that dies, or
 // runs past the time limit, gives an Error.
 constexpr int kChildSeconds = 120;
+constexpr size_t kMaxXlsBytes = size_t{1} << 30;
 constexpr unsigned long long kChildMemoryBytes = 4ULL << 30;
 
 enum Record : char {
@@ -466,6 +471,67 @@ void readRecords(std::string_view data, const std::filesystem::path& path, Workb
     }
 }
 
+// The values the library leaves out (formula results; booleans and errors, which it gives as integers), read
+// from the Workbook stream by our own record walk and set into the sheets. Formulas come in as their cached
+// values: their text is not decoded.
+void addBiffValues(const std::filesystem::path& path, Workbook& book) {
+    std::ifstream in(path, std::ios::binary);
+    std::string file;
+    char chunk[1 << 16];
+    while (in && file.size() <= kMaxXlsBytes) {
+        in.read(chunk, sizeof chunk);
+        file.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (file.size() > kMaxXlsBytes) {
+        return;
+    }
+    std::optional<std::string> stream = compoundStream(file, "Workbook");
+    if (!stream) {
+        stream = compoundStream(file, "Book");
+    }
+    if (!stream) {
+        return;
+    }
+    size_t worksheets = 0;
+    std::vector<BiffCellValue> values = readBiffValues(*stream, worksheets);
+    if (worksheets != static_cast<size_t>(book.worksheets().count())) {
+        return; // the sheets cannot be matched up with what the library read
+    }
+    for (const BiffCellValue& v : values) {
+        if (v.row >= static_cast<uint32_t>(kMaxRows) || v.col >= kMaxColumns) {
+            continue;
+        }
+        Worksheet& sheet = book.worksheets().item(v.sheet + 1);
+        const int row = static_cast<int>(v.row) + 1;
+        const int col = v.col + 1;
+        Cell cell;
+        if (const Cell* old = sheet.cell(row, col)) {
+            cell.style = old->style;
+        }
+        switch (v.value.kind) {
+        case Value::Kind::Number:
+            cell.kind = CellKind::Number;
+            cell.number = v.value.number;
+            break;
+        case Value::Kind::Text:
+            cell.kind = CellKind::Text;
+            cell.text = book.strings().intern(v.value.text);
+            break;
+        case Value::Kind::Boolean:
+            cell.kind = CellKind::Boolean;
+            cell.boolean = v.value.boolean;
+            break;
+        case Value::Kind::Error:
+            cell.kind = CellKind::Error;
+            cell.error = v.value.error;
+            break;
+        case Value::Kind::Empty:
+            continue;
+        }
+        sheet.setCell(row, col, std::move(cell));
+    }
+}
+
 } // namespace
 
 bool serialFromDateText(std::string_view text, double& serial) {
@@ -500,6 +566,7 @@ std::unique_ptr<Workbook> readXls(const std::filesystem::path& path, std::string
     if (book->worksheets().count() == 0) {
         throw Error("The xls workbook \"" + path.filename().string() + "\" holds no worksheet");
     }
+    addBiffValues(path, *book);
     book->setActiveSheet(book->worksheets().item(1));
     book->setSaved(true);
     return book;

@@ -1,6 +1,7 @@
-// libFuzzer entry for the xls reader (through a file, as the library reads by path) and the compound-file
-// directory walk: any bytes give a workbook or spreadsheet::Error.
+// libFuzzer entry for the xls reader (through a file, as the library reads by path), the compound-file reader and
+// the record walk for formula results: any bytes give a workbook or spreadsheet::Error.
 #include "spreadsheet/Error.h"
+#include "spreadsheet/xls/BiffValues.h"
 #include "spreadsheet/xls/CompoundFile.h"
 #include "spreadsheet/xls/XlsReader.h"
 
@@ -26,6 +27,11 @@ const std::filesystem::path& inputPath() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     (void)spreadsheet::xls::compoundEntryNames(bytes);
+    size_t worksheets = 0;
+    if (auto stream = spreadsheet::xls::compoundStream(bytes, "Workbook")) {
+        (void)spreadsheet::xls::readBiffValues(*stream, worksheets);
+    }
+    (void)spreadsheet::xls::readBiffValues(bytes, worksheets); // the record walk on raw bytes too
     if (FILE* f = std::fopen(inputPath().c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -63,19 +63,46 @@ struct Stream {
     std::string bytes;
 };
 
-// A version 3 compound file (512-byte sectors) holding the streams at the root. Streams are padded to 4096 bytes
-// so that all of them live in regular sectors (no mini stream).
-inline std::string compoundFile(std::vector<Stream> streams) {
+// A version 3 compound file (512-byte sectors) holding the streams at the root. By default streams are padded to
+// 4096 bytes so that all of them live in regular sectors; with `miniStream` they are kept at their size and
+// stored in 64-byte sectors of the mini stream, as writers store small streams.
+inline std::string compoundFile(std::vector<Stream> streams, bool miniStream = false) {
     constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
-    for (Stream& s : streams) {
-        if (s.bytes.size() < 4096) {
-            s.bytes.resize(4096, '\0');
+    // Blobs in regular sectors: the user streams, or the mini allocation table and the mini stream container.
+    std::vector<std::string> blobs;
+    std::vector<uint32_t> miniStarts;
+    if (miniStream) {
+        std::string container;
+        std::vector<uint32_t> miniFat;
+        for (const Stream& s : streams) {
+            size_t first = container.size() / 64;
+            size_t count = std::max<size_t>(1, (s.bytes.size() + 63) / 64);
+            miniStarts.push_back(static_cast<uint32_t>(first));
+            for (size_t i = 0; i < count; ++i) {
+                miniFat.push_back(i + 1 < count ? static_cast<uint32_t>(first + i + 1) : kEnd);
+            }
+            std::string data = s.bytes;
+            data.resize(count * 64, '\0');
+            container += data;
+        }
+        std::string fatBytes;
+        for (uint32_t v : miniFat) {
+            put32(fatBytes, v);
+        }
+        fatBytes.resize((fatBytes.size() + 511) / 512 * 512, '\xFF');
+        blobs = {fatBytes, container};
+    } else {
+        for (Stream& s : streams) {
+            if (s.bytes.size() < 4096) {
+                s.bytes.resize(4096, '\0');
+            }
+            blobs.push_back(s.bytes);
         }
     }
     const size_t dirSectors = ((streams.size() + 1) * 128 + 511) / 512;
     size_t dataSectors = 0;
-    for (const Stream& s : streams) {
-        dataSectors += (s.bytes.size() + 511) / 512;
+    for (const std::string& b : blobs) {
+        dataSectors += (b.size() + 511) / 512;
     }
     size_t fatSectors = 1;
     while (fatSectors * 128 < fatSectors + dirSectors + dataSectors) {
@@ -94,8 +121,8 @@ inline std::string compoundFile(std::vector<Stream> streams) {
     chain(dirStart, dirSectors);
     std::vector<size_t> starts;
     size_t next = dirStart + dirSectors;
-    for (const Stream& s : streams) {
-        size_t count = (s.bytes.size() + 511) / 512;
+    for (const std::string& b : blobs) {
+        size_t count = (b.size() + 511) / 512;
         starts.push_back(next);
         chain(next, count);
         next += count;
@@ -112,7 +139,8 @@ inline std::string compoundFile(std::vector<Stream> streams) {
     set32(out, 0x2C, static_cast<uint32_t>(fatSectors));
     set32(out, 0x30, static_cast<uint32_t>(dirStart));
     set32(out, 0x38, 4096);
-    set32(out, 0x3C, kEnd);
+    set32(out, 0x3C, miniStream ? static_cast<uint32_t>(starts[0]) : kEnd);
+    set32(out, 0x40, miniStream ? static_cast<uint32_t>(blobs[0].size() / 512) : 0);
     set32(out, 0x44, kEnd);
     for (size_t i = 0; i < 109; ++i) {
         set32(out, 0x4C + 4 * i, i < fatSectors ? static_cast<uint32_t>(i) : kFree);
@@ -137,16 +165,22 @@ inline std::string compoundFile(std::vector<Stream> streams) {
         set32(e, 0x78, size);
         dir += e;
     };
-    entry("Root Entry", 5, streams.empty() ? kFree : 1, kFree, kEnd, 0);
+    if (miniStream) {
+        entry("Root Entry", 5, streams.empty() ? kFree : 1, kFree, static_cast<uint32_t>(starts[1]),
+              static_cast<uint32_t>(blobs[1].size()));
+    } else {
+        entry("Root Entry", 5, streams.empty() ? kFree : 1, kFree, kEnd, 0);
+    }
     for (size_t i = 0; i < streams.size(); ++i) {
         uint32_t right = i + 1 < streams.size() ? static_cast<uint32_t>(i + 2) : kFree;
-        entry(streams[i].name, 2, kFree, right, static_cast<uint32_t>(starts[i]),
-              static_cast<uint32_t>(streams[i].bytes.size()));
+        uint32_t start = miniStream ? miniStarts[i] : static_cast<uint32_t>(starts[i]);
+        uint32_t size = static_cast<uint32_t>(miniStream ? streams[i].bytes.size() : blobs[i].size());
+        entry(streams[i].name, 2, kFree, right, start, size);
     }
     dir.resize(dirSectors * 512, '\0');
     out += dir;
-    for (const Stream& s : streams) {
-        std::string data = s.bytes;
+    for (const std::string& b : blobs) {
+        std::string data = b;
         data.resize((data.size() + 511) / 512 * 512, '\0');
         out += data;
     }
@@ -155,7 +189,21 @@ inline std::string compoundFile(std::vector<Stream> streams) {
 
 // One cell of a fixture sheet (0-based row and column as BIFF counts).
 struct XlsCell {
-    enum class Kind { Number, Rk, Text, Label, Boolean, Date, DateTime, Time };
+    enum class Kind {
+        Number,
+        Rk,
+        Text,
+        Label,
+        Boolean,
+        Error, // `number` holds the BIFF error code (0x07 #DIV/0!, 0x2A #N/A, ...)
+        Date,
+        DateTime,
+        Time,
+        FormulaNumber, // a formula record with its cached result in `number`
+        FormulaText,   // ... in `text`
+        FormulaBoolean,
+        FormulaError, // ... error code in `number`
+    };
     uint16_t row;
     uint16_t col;
     Kind kind;
@@ -167,7 +215,7 @@ struct XlsCell {
     static XlsCell str(uint16_t r, uint16_t c, std::string t, Kind k = Kind::Text) {
         return {r, c, k, 0, std::move(t), false};
     }
-    static XlsCell boolean_(uint16_t r, uint16_t c, bool b) { return {r, c, Kind::Boolean, 0, "", b}; }
+    static XlsCell boolean_(uint16_t r, uint16_t c, bool b, Kind k = Kind::Boolean) { return {r, c, k, 0, "", b}; }
 };
 
 struct XlsSheet {
@@ -260,6 +308,38 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encry
                 r.push_back('\x00');
                 record(s, 0x0205, r);
                 break;
+            case XlsCell::Kind::Error:
+                r.push_back(static_cast<char>(static_cast<int>(c.number)));
+                r.push_back('\x01');
+                record(s, 0x0205, r);
+                break;
+            case XlsCell::Kind::FormulaNumber:
+            case XlsCell::Kind::FormulaText:
+            case XlsCell::Kind::FormulaBoolean:
+            case XlsCell::Kind::FormulaError: {
+                std::string result(8, '\0');
+                if (c.kind == XlsCell::Kind::FormulaNumber) {
+                    std::memcpy(result.data(), &c.number, 8);
+                } else {
+                    result[0] = c.kind == XlsCell::Kind::FormulaText      ? 0
+                                : c.kind == XlsCell::Kind::FormulaBoolean ? 1
+                                                                          : 2;
+                    result[2] = static_cast<char>(c.kind == XlsCell::Kind::FormulaBoolean ? c.boolean
+                                                                                          : static_cast<int>(c.number));
+                    result[6] = '\xFF';
+                    result[7] = '\xFF';
+                }
+                r += result;
+                put16(r, 0);                         // flags
+                put32(r, 0);                         // reserved
+                put16(r, 3);                         // formula size
+                r += std::string("\x1E\x01\x00", 3); // =1 (the tokens are not read)
+                record(s, 0x0006, r);
+                if (c.kind == XlsCell::Kind::FormulaText) {
+                    record(s, 0x0207, unicodeString16(c.text));
+                }
+                break;
+            }
             default:
                 r.append(reinterpret_cast<const char*>(&c.number), 8);
                 record(s, 0x0203, r);
@@ -317,8 +397,8 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encry
     return g;
 }
 
-inline std::string xlsFile(const std::vector<XlsSheet>& sheets, bool encrypted = false) {
-    return compoundFile({{"Workbook", biff8Workbook(sheets, encrypted)}});
+inline std::string xlsFile(const std::vector<XlsSheet>& sheets, bool encrypted = false, bool miniStream = false) {
+    return compoundFile({{"Workbook", biff8Workbook(sheets, encrypted)}}, miniStream);
 }
 
 } // namespace xlsfixtures

@@ -49,6 +49,24 @@ TEST(XlsReaderTest, ReadsEverySheetWithItsValues) {
     EXPECT_EQ(book->worksheets().item(3).cellCount(), 0u);
 }
 
+// Formula results, booleans and errors, which the library leaves out or gives as integers, come from the records.
+TEST(XlsReaderTest, ReadsFormulaResultsBooleansAndErrors) {
+    TempFolder dir;
+    writeFile(dir / "f.xls",
+              xlsfixtures::xlsFile(
+                  {{"Calc",
+                    {XlsCell::num(0, 0, 12.5, K::FormulaNumber), XlsCell::str(0, 1, "总计", K::FormulaText),
+                     XlsCell::boolean_(0, 2, true, K::FormulaBoolean), XlsCell::num(0, 3, 0x07, K::FormulaError),
+                     XlsCell::boolean_(1, 0, false), XlsCell::boolean_(1, 1, true), XlsCell::num(1, 2, 0x2A, K::Error),
+                     XlsCell::str(1, 3, "", K::FormulaText)}},
+                   {"Other", {XlsCell::num(0, 0, -1, K::FormulaNumber)}}}));
+    auto book = xls::readXls(dir / "f.xls", "f.xls");
+    EXPECT_EQ(sheetGrid(book->worksheets().item(1)),
+              (Grid{{"12.5", "总计", "TRUE", "#DIV/0!"}, {"FALSE", "TRUE", "#N/A", "'"}}));
+    EXPECT_EQ(book->worksheets().item(1).value(2, 4).kind, Value::Kind::Text); // a formula showing ""
+    EXPECT_EQ(sheetGrid(book->worksheets().item(2)), (Grid{{"-1"}}));
+}
+
 TEST(XlsReaderTest, ListsSheetNamesWithoutCells) {
     TempFolder dir;
     writeFile(dir / "book.xls", xlsfixtures::xlsFile(sampleSheets()));
@@ -112,6 +130,29 @@ TEST(XlsReaderTest, DateTextsBecomeSerialNumbers) {
         double got = 0;
         EXPECT_FALSE(xls::serialFromDateText(text, got)) << text;
     }
+}
+
+TEST(XlsReaderTest, CompoundStreamsComeFromRegularSectorsAndTheMiniStream) {
+    const std::string big(5000, 'b');
+    for (bool mini : {false, true}) {
+        std::string file = xlsfixtures::compoundFile({{"Small", "tiny stream"}, {"Other", "x"}}, mini);
+        EXPECT_EQ(xls::compoundStream(file, "small").value_or("?").substr(0, 11), "tiny stream") << mini;
+        EXPECT_FALSE(xls::compoundStream(file, "Missing")) << mini;
+    }
+    EXPECT_EQ(xls::compoundStream(xlsfixtures::compoundFile({{"Big", big}}), "Big").value_or(""), big);
+    EXPECT_EQ(xls::compoundStream(xlsfixtures::compoundFile({{"Small", "tiny stream"}}, true), "Small").value_or(""),
+              "tiny stream");
+}
+
+// A workbook stream small enough for the mini stream reads like any other (formula results included).
+TEST(XlsReaderTest, ReadsAWorkbookKeptInTheMiniStream) {
+    TempFolder dir;
+    writeFile(dir / "small.xls",
+              xlsfixtures::xlsFile(
+                  {{"S", {XlsCell::num(0, 0, 2), XlsCell::str(0, 1, "t"), XlsCell::num(0, 2, 4, K::FormulaNumber)}}},
+                  false, true));
+    auto book = xls::readXls(dir / "small.xls", "small.xls");
+    EXPECT_EQ(sheetGrid(book->worksheets().item(1)), (Grid{{"2", "t", "4"}}));
 }
 
 TEST(XlsReaderTest, CompoundDirectoryNamesAreListed) {

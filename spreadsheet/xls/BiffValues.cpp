@@ -1,0 +1,262 @@
+#include "spreadsheet/xls/BiffValues.h"
+
+#include <cstring>
+#include <string>
+
+namespace spreadsheet::xls {
+
+namespace {
+
+constexpr uint16_t kBof = 0x0809;
+constexpr uint16_t kEof = 0x000A;
+constexpr uint16_t kBoundSheet = 0x0085;
+constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kString = 0x0207;
+constexpr uint16_t kBoolErr = 0x0205;
+constexpr uint16_t kSharedFormula = 0x04BC;
+constexpr uint16_t kArray = 0x0221;
+constexpr uint16_t kTable = 0x0236;
+
+uint16_t u16(std::string_view b, size_t at) {
+    uint16_t v = 0;
+    if (at + 2 <= b.size()) {
+        std::memcpy(&v, b.data() + at, 2);
+    }
+    return v;
+}
+
+uint32_t u32(std::string_view b, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= b.size()) {
+        std::memcpy(&v, b.data() + at, 4);
+    }
+    return v;
+}
+
+struct RecordView {
+    uint16_t type = 0;
+    std::string_view body;
+    size_t next = 0; // offset of the record after this one
+};
+
+bool readRecord(std::string_view stream, size_t at, RecordView& r) {
+    if (at + 4 > stream.size()) {
+        return false;
+    }
+    r.type = u16(stream, at);
+    size_t len = u16(stream, at + 2);
+    if (at + 4 + len > stream.size()) {
+        return false;
+    }
+    r.body = stream.substr(at + 4, len);
+    r.next = at + 4 + len;
+    return true;
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The text of a STRING record (a formula's text result): a 16-bit count, a flags byte, then one byte per
+// character (the low bytes of UTF-16) or UTF-16LE. Characters past the record's end are not read.
+std::string stringRecordText(std::string_view body) {
+    std::string out;
+    if (body.size() < 3) {
+        return out;
+    }
+    size_t count = u16(body, 0);
+    bool wide = (static_cast<unsigned char>(body[2]) & 0x01) != 0;
+    size_t at = 3;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c;
+        if (wide) {
+            if (at + 2 > body.size()) {
+                break;
+            }
+            c = u16(body, at);
+            at += 2;
+            if (c >= 0xD800 && c <= 0xDBFF && at + 2 <= body.size()) {
+                uint32_t lo = u16(body, at);
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                    at += 2;
+                    ++i;
+                }
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD; // a lone surrogate
+            }
+        } else {
+            if (at >= body.size()) {
+                break;
+            }
+            c = static_cast<unsigned char>(body[at++]);
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+bool errorFromBiff(uint8_t code, ErrorCode& out) {
+    switch (code) {
+    case 0x00:
+        out = ErrorCode::Null;
+        return true;
+    case 0x07:
+        out = ErrorCode::Div0;
+        return true;
+    case 0x0F:
+        out = ErrorCode::Value;
+        return true;
+    case 0x17:
+        out = ErrorCode::Ref;
+        return true;
+    case 0x1D:
+        out = ErrorCode::Name;
+        return true;
+    case 0x24:
+        out = ErrorCode::Num;
+        return true;
+    case 0x2A:
+        out = ErrorCode::NA;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The cached result of a FORMULA record; a text result is in the STRING record that follows it (after any
+// shared-formula, array or table record).
+bool formulaResult(std::string_view stream, const RecordView& formula, Value& value) {
+    std::string_view b = formula.body;
+    if (b.size() < 14) {
+        return false;
+    }
+    if (u16(b, 12) != 0xFFFF) {
+        double d;
+        std::memcpy(&d, b.data() + 6, 8);
+        if (d != d) {
+            return false; // NaN: no number a cell can hold
+        }
+        value = Value::fromNumber(d);
+        return true;
+    }
+    const auto kind = static_cast<uint8_t>(b[6]);
+    const auto payload = static_cast<uint8_t>(b[8]);
+    switch (kind) {
+    case 0: { // text, in the next STRING record
+        size_t at = formula.next;
+        RecordView r;
+        for (int hops = 0; hops < 4 && readRecord(stream, at, r); ++hops, at = r.next) {
+            if (r.type == kString) {
+                value = Value::fromText(stringRecordText(r.body));
+                return true;
+            }
+            if (r.type != kSharedFormula && r.type != kArray && r.type != kTable) {
+                break;
+            }
+        }
+        return false;
+    }
+    case 1:
+        value = Value::fromBoolean(payload != 0);
+        return true;
+    case 2: {
+        ErrorCode code;
+        if (!errorFromBiff(payload, code)) {
+            return false;
+        }
+        value = Value::fromError(code);
+        return true;
+    }
+    case 3:
+        value = Value::fromText("");
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `budget` counts the records all sheets may still visit: sheets whose offsets point into one another cannot make
+// the walk longer than two passes over the stream.
+void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vector<BiffCellValue>& out,
+               size_t& budget) {
+    RecordView r;
+    if (!readRecord(stream, offset, r) || r.type != kBof) {
+        return;
+    }
+    for (size_t at = r.next; budget > 0 && readRecord(stream, at, r); at = r.next, --budget) {
+        if (r.type == kEof || r.type == kBof) {
+            return;
+        }
+        BiffCellValue cell;
+        cell.sheet = sheet;
+        if (r.type == kFormula && r.body.size() >= 20) {
+            if (!formulaResult(stream, r, cell.value)) {
+                continue;
+            }
+        } else if (r.type == kBoolErr && r.body.size() >= 8) {
+            const auto v = static_cast<uint8_t>(r.body[6]);
+            if (r.body[7] == 0) {
+                cell.value = Value::fromBoolean(v != 0);
+            } else {
+                ErrorCode code;
+                if (!errorFromBiff(v, code)) {
+                    continue;
+                }
+                cell.value = Value::fromError(code);
+            }
+        } else {
+            continue;
+        }
+        cell.row = u16(r.body, 0);
+        cell.col = u16(r.body, 2);
+        out.push_back(std::move(cell));
+    }
+}
+
+} // namespace
+
+std::vector<BiffCellValue> readBiffValues(std::string_view stream, size_t& worksheetCount) {
+    std::vector<BiffCellValue> out;
+    worksheetCount = 0;
+    RecordView r;
+    if (!readRecord(stream, 0, r) || r.type != kBof || r.body.size() < 4) {
+        return out;
+    }
+    const uint16_t version = u16(r.body, 0);
+    if (version != 0x0600 && version != 0x0500) {
+        return out;
+    }
+    std::vector<size_t> sheetOffsets;
+    for (size_t at = r.next; readRecord(stream, at, r); at = r.next) {
+        if (r.type == kEof) {
+            break;
+        }
+        // <BOUNDSHEET>: stream offset of the sheet's BOF, visibility, sheet type (0 = worksheet).
+        if (r.type == kBoundSheet && r.body.size() >= 6 && r.body[5] == 0) {
+            sheetOffsets.push_back(u32(r.body, 0));
+        }
+    }
+    worksheetCount = sheetOffsets.size();
+    size_t budget = stream.size() / 2 + 16;
+    for (size_t i = 0; i < sheetOffsets.size() && i < 0xFFFF; ++i) {
+        readSheet(stream, sheetOffsets[i], static_cast<uint16_t>(i), out, budget);
+    }
+    return out;
+}
+
+} // namespace spreadsheet::xls
