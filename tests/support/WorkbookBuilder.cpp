@@ -122,6 +122,12 @@ std::string numberFormatOf(const Worksheet& sheet, int row, int col) {
     return sheet.parent().styles().style(c->style).numberFormat;
 }
 
+uint32_t numberFormatStyle(Workbook& book, const std::string& code) {
+    CellStyle s;
+    s.numberFormat = code;
+    return book.styles().addStyle(s);
+}
+
 ::testing::AssertionResult sameCells(const Worksheet& a, const Worksheet& b) {
     auto ua = a.usedRect();
     auto ub = b.usedRect();

@@ -53,4 +53,7 @@ Grid sheetGrid(const spreadsheet::Worksheet& sheet);
 // The number format code of a cell ("General" when unstyled).
 std::string numberFormatOf(const spreadsheet::Worksheet& sheet, int row, int col);
 
+// A style of the workbook that differs from the default only in its number format; its index.
+uint32_t numberFormatStyle(spreadsheet::Workbook& book, const std::string& code);
+
 } // namespace testsupport
