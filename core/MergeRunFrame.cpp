@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <system_error>
 
@@ -67,8 +68,18 @@ FileStamp stampOf(const std::string& path) {
     return stamp;
 }
 
+bool isZipPackage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
 // Reads the next few sources ahead, each on a helper thread of its own; the reading touches nothing but the new
 // workbook. At most kReadAheadFiles files, and no more once the files in flight pass kReadAheadBytes on disk.
+// Only zip packages (xlsx, xlsm) are read ahead: the xls reader forks a child process, which must not happen
+// while other threads of ours hold locks (text conversion in the csv reader), so xls and csv files are read on
+// the merge's own thread at their turn.
 class ReadAhead {
 public:
     static constexpr size_t kReadAheadFiles = 3;
@@ -88,7 +99,7 @@ public:
             e.row = row;
             e.path = files[static_cast<size_t>(row)].path;
             e.stamp = stampOf(e.path);
-            if (e.stamp.ok) {
+            if (e.stamp.ok && isZipPackage(e.path)) {
                 const std::string path = e.path;
                 e.pending = std::async(std::launch::async, [path] { return spreadsheet::loadWorkbook(path); });
                 bytes += e.stamp.size;
