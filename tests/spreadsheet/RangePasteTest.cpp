@@ -230,3 +230,43 @@ TEST(RangePasteTest, PasteBringsTheBlocksMergedRanges) {
 }
 
 } // namespace
+
+namespace {
+
+// Random sparse blocks pasted over random sparse sheets, checked cell by cell against what a paste means.
+TEST(RangePasteTest, RandomPastesAgreeWithCellByCellCopies) {
+    uint32_t seed = 11;
+    auto rnd = [&](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(m));
+    };
+    for (int round = 0; round < 60; ++round) {
+        auto src = makeWorkbook({{"S", {}}});
+        auto dst = makeWorkbook({{"T", {}}});
+        Worksheet& s = src->worksheets().item(1);
+        Worksheet& t = dst->worksheets().item(1);
+        for (int k = 0; k < 60; ++k) {
+            s.setValue(1 + rnd(12), 1 + rnd(12), Value::fromText("s" + std::to_string(rnd(5))));
+            t.setValue(1 + rnd(30), 1 + rnd(20), Value::fromNumber(rnd(100)));
+        }
+        CellRect block{1 + rnd(10), 1 + rnd(6), 0, 0};
+        block.bottom = block.top + rnd(12);
+        block.right = block.left + rnd(8);
+        int row = 1 + rnd(15);
+        int col = 1 + rnd(10);
+        CellRect area{row, col, row + block.rows() - 1, col + block.columns() - 1};
+        Grid before = sheetGrid(t, {1, 1, 40, 30});
+        Range(s, block).copy();
+        t.cells(row, col).pasteSpecial(round % 2 ? XlPasteType::All : XlPasteType::Values);
+        for (int r = 1; r <= 40; ++r) {
+            for (int c = 1; c <= 30; ++c) {
+                std::string expected = area.contains(r, c)
+                                           ? describeCell(s, block.top + r - row, block.left + c - col)
+                                           : before[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)];
+                ASSERT_EQ(describeCell(t, r, c), expected) << "round " << round << " at " << r << "," << c;
+            }
+        }
+    }
+}
+
+} // namespace
