@@ -381,6 +381,18 @@ void Worksheet::setColumnInfo(int firstCol, int lastCol, const ColumnInfo& info)
         return;
     }
     auto& runs = m_data->columns;
+    if (runs.empty() || runs.back().last < firstCol) {
+        // Past every run so far (files state their columns in order): append.
+        if (!(info == ColumnInfo{})) {
+            if (!runs.empty() && runs.back().last + 1 == firstCol && runs.back().info == info) {
+                runs.back().last = lastCol;
+            } else {
+                runs.push_back({firstCol, lastCol, info});
+            }
+        }
+        m_parent->touch();
+        return;
+    }
     std::vector<ColumnRun> out;
     out.reserve(runs.size() + 2);
     for (const auto& r : runs) {
