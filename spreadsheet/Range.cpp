@@ -427,7 +427,11 @@ void Range::autoFitColumns() const {
     checked(m_rect);
     const Workbook& book = m_sheet->parent();
     const StyleTable& styles = book.styles();
-    const auto& merged = m_sheet->mergedRanges();
+    // Merged ranges by their top row; a sweep down the rows keeps those that cover the current row.
+    std::vector<CellRect> merged = m_sheet->mergedRanges();
+    std::sort(merged.begin(), merged.end(), [](const CellRect& a, const CellRect& b) { return a.top < b.top; });
+    size_t nextMerge = 0;
+    std::vector<CellRect> active;
     std::vector<double> widest(static_cast<size_t>(m_rect.columns()), -1);
     // The shown text's width of one cell; texts under General and whole numbers skip the formatter.
     auto widthOf = [&](const Cell& c) -> double {
@@ -462,6 +466,10 @@ void Range::autoFitColumns() const {
         return displayWidth(formatValue(v, code));
     };
     m_sheet->data().forRows(m_rect.top, m_rect.bottom, [&](int row, const detail::RowData& rd) {
+        while (nextMerge < merged.size() && merged[nextMerge].top <= row) {
+            active.push_back(merged[nextMerge++]);
+        }
+        std::erase_if(active, [&](const CellRect& m) { return m.bottom < row; });
         auto it = std::lower_bound(rd.cells.begin(), rd.cells.end(), m_rect.left,
                                    [](const Cell& c, int v) { return c.col < v; });
         for (; it != rd.cells.end() && it->col <= m_rect.right; ++it) {
@@ -469,8 +477,8 @@ void Range::autoFitColumns() const {
             if (c.isEmpty()) {
                 continue;
             }
-            if (!merged.empty() &&
-                std::any_of(merged.begin(), merged.end(), [&](const CellRect& m) { return m.contains(row, c.col); })) {
+            if (!active.empty() &&
+                std::any_of(active.begin(), active.end(), [&](const CellRect& m) { return m.contains(row, c.col); })) {
                 continue;
             }
             auto& slot = widest[static_cast<size_t>(c.col - m_rect.left)];
