@@ -248,6 +248,19 @@ void assignValue(Cell& c, const Value& v, StringPool& pool) {
     }
 }
 
+// True when `text` holds `name` without regard to case (case pairs have the same length in UTF-8).
+bool mentions(std::string_view text, std::string_view name) {
+    if (name.empty() || name.size() > text.size()) {
+        return false;
+    }
+    for (size_t i = 0; i + name.size() <= text.size(); ++i) {
+        if (detail::equalNoCase(text.substr(i, name.size()), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void checkCell(int row, int col) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) {
         throw Error("Cell (" + std::to_string(row) + ", " + std::to_string(col) + ") lies outside the sheet");
@@ -477,6 +490,9 @@ void Worksheet::deleteRows(int firstRow, int count) {
         });
     }
     for (auto& n : const_cast<std::vector<DefinedName>&>(m_parent->names().all())) {
+        if (!mentions(n.refersTo, m_name)) {
+            continue; // names that do not name this sheet cannot change
+        }
         auto parsed = Formula::parse(n.refersTo, 1, 1);
         if (auto moved = detail::afterRowsDeleted(*parsed, std::string_view(), 1, m_name, firstRow, count)) {
             n.refersTo = moved->toA1(1, 1);
