@@ -19,6 +19,19 @@ namespace xlsxtest {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
+inline std::filesystem::path tempRoot() {
+    return std::filesystem::temp_directory_path() / ("sheetwright_xlsx_" + std::to_string(::getpid()));
+}
+
+// Removes the test files of this process when it ends.
+struct TempRootCleanup {
+    ~TempRootCleanup() {
+        std::error_code ignored;
+        std::filesystem::remove_all(tempRoot(), ignored);
+    }
+};
+inline TempRootCleanup tempRootCleanup;
+
 // A fresh folder for the running test.
 inline std::filesystem::path tempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -28,7 +41,7 @@ inline std::filesystem::path tempDir() {
             c = '_';
         }
     }
-    auto dir = std::filesystem::temp_directory_path() / ("sheetwright_xlsx_" + std::to_string(::getpid())) / name;
+    auto dir = tempRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
