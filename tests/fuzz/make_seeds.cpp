@@ -1,5 +1,5 @@
 // Writes the small seed corpus of each fuzz target: make_seeds OUTDIR (creates OUTDIR/fuzz_csv, fuzz_xls,
-// fuzz_xlsx).
+// fuzz_biff, fuzz_xlsx).
 #include "tests/spreadsheet/FileFormatsTestSupport.h"
 #include "tests/spreadsheet/XlsFixtures.h"
 
@@ -49,6 +49,18 @@ int main(int argc, char** argv) {
                {"Second", {XlsCell::str(4, 2, "x")}}}));
     write(out / "fuzz_xls", "encrypted.xls",
           xlsfixtures::compoundFile({{"EncryptionInfo", "x"}, {"EncryptedPackage", "y"}}));
+
+    for (const char* target : {"fuzz_xls", "fuzz_biff"}) {
+        write(out / target, "formulas-mini.xls",
+              xlsfixtures::xlsFile({{"F",
+                                     {XlsCell::num(0, 0, 1.5, XlsCell::Kind::FormulaNumber),
+                                      XlsCell::str(0, 1, "text", XlsCell::Kind::FormulaText),
+                                      XlsCell::boolean_(0, 2, true, XlsCell::Kind::FormulaBoolean),
+                                      XlsCell::num(0, 3, 0x07, XlsCell::Kind::FormulaError),
+                                      XlsCell::num(1, 0, 0x2A, XlsCell::Kind::Error)}}},
+                                   false, true));
+    }
+    write(out / "fuzz_biff", "values.xls", xlsfixtures::xlsFile({{"S", {XlsCell::num(0, 0, 1)}}}));
 
     write(out / "fuzz_xlsx", "values.xlsx",
           formatstest::zipArchive(formatstest::xlsxParts(formatstest::sheetXml(
