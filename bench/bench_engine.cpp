@@ -10,6 +10,7 @@
 #include "spreadsheet/Formula.h"
 #include "spreadsheet/Range.h"
 #include "spreadsheet/Workbook.h"
+#include "tests/spreadsheet/XlsFixtures.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -283,6 +284,32 @@ int syntheticFigures() {
     double csvSeconds = secondsSince(start);
     line("load (csv)", countCells(*csvBook) / csvSeconds / 1e6, "M cells/s", "(reported)");
     csvBook.reset();
+
+    // An xls of 30,000 rows x 10 columns (what fits the fixture writer's allocation table): numbers, labels and
+    // formula results.
+    const fs::path xlsPath = dir / "synthetic.xls";
+    {
+        using xlsfixtures::XlsCell;
+        xlsfixtures::XlsSheet sheet{"Data", {}};
+        for (uint16_t r = 0; r < 30000; ++r) {
+            for (uint16_t c = 0; c < 10; ++c) {
+                if (c == 3) {
+                    sheet.cells.push_back(XlsCell::str(r, c, "label " + std::to_string(r % 100), XlsCell::Kind::Label));
+                } else if (c == 5) {
+                    sheet.cells.push_back(XlsCell::num(r, c, r * 2.0, XlsCell::Kind::FormulaNumber));
+                } else {
+                    sheet.cells.push_back(XlsCell::num(r, c, r + c * 0.5));
+                }
+            }
+        }
+        std::string bytes = xlsfixtures::xlsFile({sheet});
+        std::ofstream(xlsPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    start = Clock::now();
+    auto xlsBook = loadWorkbook(xlsPath);
+    double xlsSeconds = secondsSince(start);
+    line("load (xls)", countCells(*xlsBook) / xlsSeconds / 1e6, "M cells/s", "(reported)");
+    xlsBook.reset();
 
     const fs::path tiny = dir / "tiny.xlsx";
     std::string package = tinySheetPackage();
