@@ -1,5 +1,7 @@
 #include "spreadsheet/xls/BiffValues.h"
 
+#include "spreadsheet/xls/BiffFormula.h"
+
 #include <cstring>
 #include <string>
 
@@ -207,6 +209,11 @@ void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vect
         if (r.type == kFormula && r.body.size() >= 20) {
             if (!formulaResult(stream, r, cell.value)) {
                 continue;
+            }
+            // <FORMULA>: ..., token count at 20, tokens from 22.
+            const size_t tokens = u16(r.body, 20);
+            if (22 + tokens <= r.body.size()) {
+                cell.formula = decodeBiffFormula(r.body.substr(22, tokens)).value_or("");
             }
         } else if (r.type == kBoolErr && r.body.size() >= 8) {
             const auto v = static_cast<uint8_t>(r.body[6]);

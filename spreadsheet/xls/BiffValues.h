@@ -3,6 +3,7 @@
 #include "spreadsheet/Value.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct BiffCellValue {
     uint32_t row = 0;   // 0-based
     uint16_t col = 0;   // 0-based
     Value value;
+    std::string formula; // a formula cell's text without "=", when its tokens could be read; else empty
 };
 
 // Walks the worksheets of a BIFF5/BIFF8 Workbook stream for those values. `worksheetCount` receives the number of

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/XlsReader.h"
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/Formula.h"
 #include "spreadsheet/xls/BiffValues.h"
 #include "spreadsheet/xls/CompoundFile.h"
 
@@ -472,8 +473,8 @@ void readRecords(std::string_view data, const std::filesystem::path& path, Workb
 }
 
 // The values the library leaves out (formula results; booleans and errors, which it gives as integers), read
-// from the Workbook stream by our own record walk and set into the sheets. Formulas come in as their cached
-// values: their text is not decoded.
+// from the Workbook stream by our own record walk and set into the sheets. A formula whose tokens can be read
+// comes in as formula and cached value; any other as its cached value alone.
 void addBiffValues(const std::filesystem::path& path, Workbook& book) {
     std::ifstream in(path, std::ios::binary);
     std::string file;
@@ -527,6 +528,9 @@ void addBiffValues(const std::filesystem::path& path, Workbook& book) {
             break;
         case Value::Kind::Empty:
             continue;
+        }
+        if (!v.formula.empty()) {
+            cell.formula = Formula::parse(v.formula, row, col);
         }
         sheet.setCell(row, col, std::move(cell));
     }

@@ -210,6 +210,7 @@ struct XlsCell {
     double number = 0; // Number, Rk (an integer), Date..Time (serial)
     std::string text;  // Text (shared string), Label (inline)
     bool boolean = false;
+    std::string tokens = std::string("\x1E\x01\x00", 3); // Formula*: the parsed formula (here =1)
 
     static XlsCell num(uint16_t r, uint16_t c, double v, Kind k = Kind::Number) { return {r, c, k, v, "", false}; }
     static XlsCell str(uint16_t r, uint16_t c, std::string t, Kind k = Kind::Text) {
@@ -330,10 +331,10 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encry
                     result[7] = '\xFF';
                 }
                 r += result;
-                put16(r, 0);                         // flags
-                put32(r, 0);                         // reserved
-                put16(r, 3);                         // formula size
-                r += std::string("\x1E\x01\x00", 3); // =1 (the tokens are not read)
+                put16(r, 0); // flags
+                put32(r, 0); // reserved
+                put16(r, static_cast<uint16_t>(c.tokens.size()));
+                r += c.tokens;
                 record(s, 0x0006, r);
                 if (c.kind == XlsCell::Kind::FormulaText) {
                     record(s, 0x0207, unicodeString16(c.text));

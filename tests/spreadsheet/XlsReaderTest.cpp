@@ -62,9 +62,24 @@ TEST(XlsReaderTest, ReadsFormulaResultsBooleansAndErrors) {
                    {"Other", {XlsCell::num(0, 0, -1, K::FormulaNumber)}}}));
     auto book = xls::readXls(dir / "f.xls", "f.xls");
     EXPECT_EQ(sheetGrid(book->worksheets().item(1)),
-              (Grid{{"12.5", "总计", "TRUE", "#DIV/0!"}, {"FALSE", "TRUE", "#N/A", "'"}}));
+              (Grid{{"=1|12.5", "=1|总计", "=1|TRUE", "=1|#DIV/0!"}, {"FALSE", "TRUE", "#N/A", "=1|'"}}));
     EXPECT_EQ(book->worksheets().item(1).value(2, 4).kind, Value::Kind::Text); // a formula showing ""
-    EXPECT_EQ(sheetGrid(book->worksheets().item(2)), (Grid{{"-1"}}));
+    EXPECT_EQ(sheetGrid(book->worksheets().item(2)), (Grid{{"=1|-1"}}));
+}
+
+// Formula tokens come in as formula text, relative references shifting with the cell; unreadable tokens leave
+// the cached value alone.
+TEST(XlsReaderTest, FormulaTokensBecomeFormulas) {
+    XlsCell relative = XlsCell::num(2, 2, 8, K::FormulaNumber); // C3 = A1*2 written relative: reads A1 from C3
+    relative.tokens = std::string("\x44\x00\x00\x00\xC0\x1E\x02\x00\x05", 9);
+    XlsCell named = XlsCell::num(3, 2, 5, K::FormulaNumber); // a defined name: not read
+    named.tokens = std::string("\x23\x01\x00\x00\x00", 5);
+    TempFolder dir;
+    writeFile(dir / "f.xls", xlsfixtures::xlsFile({{"S", {relative, named}}}));
+    auto book = xls::readXls(dir / "f.xls", "f.xls");
+    const Worksheet& s = book->worksheets().item(1);
+    EXPECT_EQ(testsupport::describeCell(s, 3, 3), "=A1*2|8");
+    EXPECT_EQ(testsupport::describeCell(s, 4, 3), "5");
 }
 
 TEST(XlsReaderTest, ListsSheetNamesWithoutCells) {
@@ -152,7 +167,7 @@ TEST(XlsReaderTest, ReadsAWorkbookKeptInTheMiniStream) {
                   {{"S", {XlsCell::num(0, 0, 2), XlsCell::str(0, 1, "t"), XlsCell::num(0, 2, 4, K::FormulaNumber)}}},
                   false, true));
     auto book = xls::readXls(dir / "small.xls", "small.xls");
-    EXPECT_EQ(sheetGrid(book->worksheets().item(1)), (Grid{{"2", "t", "4"}}));
+    EXPECT_EQ(sheetGrid(book->worksheets().item(1)), (Grid{{"2", "t", "=1|4"}}));
 }
 
 TEST(XlsReaderTest, CompoundDirectoryNamesAreListed) {
