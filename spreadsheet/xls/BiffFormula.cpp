@@ -105,7 +105,23 @@ const char* biffErrorText(uint8_t code) {
 
 } // namespace
 
-std::optional<std::string> decodeBiffFormula(std::string_view t) {
+// A shared formula's reference: relative parts are signed offsets from the host cell (a 16-bit row offset, an
+// 8-bit column offset). Empty when the host is unknown or the reference falls off the sheet.
+std::string offsetCellText(uint16_t rowWord, uint16_t colWord, int hostRow, int hostCol) {
+    const bool colRelative = (colWord & 0x4000) != 0;
+    const bool rowRelative = (colWord & 0x8000) != 0;
+    if ((colRelative || rowRelative) && (hostRow < 0 || hostCol < 0)) {
+        return {};
+    }
+    const int row = rowRelative ? hostRow + static_cast<int16_t>(rowWord) : rowWord;
+    const int col = colRelative ? hostCol + static_cast<int8_t>(colWord & 0xFF) : (colWord & 0xFF);
+    if (row < 0 || row >= 65536 || col < 0 || col >= 256) {
+        return {};
+    }
+    return cellText(static_cast<uint16_t>(row), static_cast<uint16_t>(col | (colWord & 0xC000)));
+}
+
+std::optional<std::string> decodeBiffFormula(std::string_view t, int hostRow, int hostCol) {
     std::vector<std::string> stack;
     size_t at = 0;
     auto need = [&](size_t n) { return at + n <= t.size(); };
@@ -301,8 +317,37 @@ std::optional<std::string> decodeBiffFormula(std::string_view t) {
             stack.push_back(first + ":" + last);
             break;
         }
+        case 0x2C:
+        case 0x4C:
+        case 0x6C: { // shared formula's cell reference
+            if (!need(4)) {
+                return std::nullopt;
+            }
+            std::string r = offsetCellText(u16(t, at), u16(t, at + 2), hostRow, hostCol);
+            at += 4;
+            if (r.empty()) {
+                return std::nullopt;
+            }
+            stack.push_back(r);
+            break;
+        }
+        case 0x2D:
+        case 0x4D:
+        case 0x6D: { // shared formula's area reference
+            if (!need(8)) {
+                return std::nullopt;
+            }
+            std::string first = offsetCellText(u16(t, at), u16(t, at + 4), hostRow, hostCol);
+            std::string last = offsetCellText(u16(t, at + 2), u16(t, at + 6), hostRow, hostCol);
+            at += 8;
+            if (first.empty() || last.empty()) {
+                return std::nullopt;
+            }
+            stack.push_back(first + ":" + last);
+            break;
+        }
         default:
-            return std::nullopt; // names, other sheets, shared and array formulas, ...
+            return std::nullopt; // names, other sheets, array formulas, ...
         }
     }
     if (stack.size() != 1 || stack.front().empty()) {

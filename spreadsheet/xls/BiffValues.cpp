@@ -3,6 +3,7 @@
 #include "spreadsheet/xls/BiffFormula.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace spreadsheet::xls {
@@ -192,6 +193,25 @@ bool formulaResult(std::string_view stream, const RecordView& formula, Value& va
     }
 }
 
+// The tokens of the SHRFMLA record that follows a shared formula's first cell (within a few records); empty
+// when there is none. <SHRFMLA>: rows and columns (6 bytes), 2 reserved bytes, token count at 8, tokens from 10.
+std::string sharedTokensAfter(std::string_view stream, size_t at) {
+    RecordView r;
+    for (int hops = 0; hops < 4 && readRecord(stream, at, r); ++hops, at = r.next) {
+        if (r.type == kSharedFormula) {
+            if (r.body.size() < 10) {
+                return {};
+            }
+            const size_t count = u16(r.body, 8);
+            return 10 + count <= r.body.size() ? std::string(r.body.substr(10, count)) : std::string();
+        }
+        if (r.type != kString && r.type != kArray && r.type != kTable) {
+            break;
+        }
+    }
+    return {};
+}
+
 // `budget` counts the records all sheets may still visit: sheets whose offsets point into one another cannot make
 // the walk longer than two passes over the stream.
 void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vector<BiffCellValue>& out,
@@ -200,6 +220,7 @@ void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vect
     if (!readRecord(stream, offset, r) || r.type != kBof) {
         return;
     }
+    std::map<uint32_t, std::string> shared; // shared formulas' tokens by their first cell (row << 16 | column)
     for (size_t at = r.next; budget > 0 && readRecord(stream, at, r); at = r.next, --budget) {
         if (r.type == kEof || r.type == kBof) {
             return;
@@ -211,9 +232,20 @@ void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vect
                 continue;
             }
             // <FORMULA>: ..., token count at 20, tokens from 22.
-            const size_t tokens = u16(r.body, 20);
-            if (22 + tokens <= r.body.size()) {
-                cell.formula = decodeBiffFormula(r.body.substr(22, tokens)).value_or("");
+            const size_t count = u16(r.body, 20);
+            if (22 + count <= r.body.size()) {
+                std::string_view tokens = r.body.substr(22, count);
+                if (tokens.size() == 5 && tokens[0] == 0x01) {
+                    // A cell of a shared formula: the tokens are those of the SHRFMLA record of its first cell.
+                    const uint32_t anchor = (static_cast<uint32_t>(u16(tokens, 1)) << 16) | u16(tokens, 3);
+                    auto it = shared.find(anchor);
+                    if (it == shared.end()) {
+                        it = shared.emplace(anchor, sharedTokensAfter(stream, r.next)).first;
+                    }
+                    cell.formula = decodeBiffFormula(it->second, u16(r.body, 0), u16(r.body, 2)).value_or("");
+                } else {
+                    cell.formula = decodeBiffFormula(tokens).value_or("");
+                }
             }
         } else if (r.type == kBoolErr && r.body.size() >= 8) {
             const auto v = static_cast<uint8_t>(r.body[6]);

@@ -204,19 +204,37 @@ struct XlsCell {
         FormulaBoolean,
         FormulaError, // ... error code in `number`
     };
-    uint16_t row;
-    uint16_t col;
-    Kind kind;
+    uint16_t row = 0;
+    uint16_t col = 0;
+    Kind kind = Kind::Number;
     double number = 0; // Number, Rk (an integer), Date..Time (serial)
     std::string text;  // Text (shared string), Label (inline)
     bool boolean = false;
     std::string tokens = std::string("\x1E\x01\x00", 3); // Formula*: the parsed formula (here =1)
+    std::string sharedTokens; // Formula*: when set, a shared formula's tokens written after this cell (SHRFMLA)
 
-    static XlsCell num(uint16_t r, uint16_t c, double v, Kind k = Kind::Number) { return {r, c, k, v, "", false}; }
-    static XlsCell str(uint16_t r, uint16_t c, std::string t, Kind k = Kind::Text) {
-        return {r, c, k, 0, std::move(t), false};
+    static XlsCell make(uint16_t r, uint16_t c, Kind k) {
+        XlsCell x;
+        x.row = r;
+        x.col = c;
+        x.kind = k;
+        return x;
     }
-    static XlsCell boolean_(uint16_t r, uint16_t c, bool b, Kind k = Kind::Boolean) { return {r, c, k, 0, "", b}; }
+    static XlsCell num(uint16_t r, uint16_t c, double v, Kind k = Kind::Number) {
+        XlsCell x = make(r, c, k);
+        x.number = v;
+        return x;
+    }
+    static XlsCell str(uint16_t r, uint16_t c, std::string t, Kind k = Kind::Text) {
+        XlsCell x = make(r, c, k);
+        x.text = std::move(t);
+        return x;
+    }
+    static XlsCell boolean_(uint16_t r, uint16_t c, bool b, Kind k = Kind::Boolean) {
+        XlsCell x = make(r, c, k);
+        x.boolean = b;
+        return x;
+    }
 };
 
 struct XlsSheet {
@@ -336,6 +354,17 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encry
                 put16(r, static_cast<uint16_t>(c.tokens.size()));
                 r += c.tokens;
                 record(s, 0x0006, r);
+                if (!c.sharedTokens.empty()) {
+                    std::string shr;
+                    put16(shr, c.row);
+                    put16(shr, static_cast<uint16_t>(c.row + 100));
+                    shr.push_back(static_cast<char>(c.col));
+                    shr.push_back(static_cast<char>(c.col));
+                    put16(shr, 0);
+                    put16(shr, static_cast<uint16_t>(c.sharedTokens.size()));
+                    shr += c.sharedTokens;
+                    record(s, 0x04BC, shr);
+                }
                 if (c.kind == XlsCell::Kind::FormulaText) {
                     record(s, 0x0207, unicodeString16(c.text));
                 }

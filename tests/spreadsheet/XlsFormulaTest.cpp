@@ -84,4 +84,16 @@ TEST(XlsFormulaTest, DecodesTokensToA1Text) {
     }
 }
 
+// A shared formula's references are offsets from the cell that uses it.
+TEST(XlsFormulaTest, SharedFormulaReferencesAreOffsetsFromTheHost) {
+    const std::string left = "\x4C" + u16(0) + u16(0xC0FF);                                  // same row, column - 1
+    const std::string aboveArea = "\x4D" + u16(0xFFFF) + u16(0) + u16(0xC000) + u16(0xC001); // rows -1..0, cols 0..1
+    const std::string fixed = "\x4C" + u16(2) + u16(0x0003);                                 // $D$3
+    EXPECT_EQ(decodeBiffFormula(left + integer(1) + op('\x03'), 9, 2).value_or(""), "B10+1");
+    EXPECT_EQ(decodeBiffFormula(aboveArea + funcVar(1, 4), 9, 2).value_or(""), "SUM(C9:D10)");
+    EXPECT_EQ(decodeBiffFormula(fixed, 9, 2).value_or(""), "$D$3");
+    EXPECT_FALSE(decodeBiffFormula(left, 9, 0)); // off the sheet's left edge
+    EXPECT_FALSE(decodeBiffFormula(left));       // no host cell
+}
+
 } // namespace

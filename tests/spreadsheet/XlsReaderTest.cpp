@@ -74,12 +74,21 @@ TEST(XlsReaderTest, FormulaTokensBecomeFormulas) {
     relative.tokens = std::string("\x44\x00\x00\x00\xC0\x1E\x02\x00\x05", 9);
     XlsCell named = XlsCell::num(3, 2, 5, K::FormulaNumber); // a defined name: not read
     named.tokens = std::string("\x23\x01\x00\x00\x00", 5);
+    // B6:B7 share =A6+1 (written once, with the column offset -1 and row offset 0, after B6's record).
+    const std::string exp = std::string("\x01\x05\x00\x01\x00", 5);
+    XlsCell first = XlsCell::num(5, 1, 3, K::FormulaNumber);
+    first.tokens = exp;
+    first.sharedTokens = std::string("\x4C\x00\x00\xFF\xC0\x1E\x01\x00\x03", 9);
+    XlsCell second = XlsCell::num(6, 1, 4, K::FormulaNumber);
+    second.tokens = exp;
     TempFolder dir;
-    writeFile(dir / "f.xls", xlsfixtures::xlsFile({{"S", {relative, named}}}));
+    writeFile(dir / "f.xls", xlsfixtures::xlsFile({{"S", {relative, named, first, second}}}));
     auto book = xls::readXls(dir / "f.xls", "f.xls");
     const Worksheet& s = book->worksheets().item(1);
     EXPECT_EQ(testsupport::describeCell(s, 3, 3), "=A1*2|8");
     EXPECT_EQ(testsupport::describeCell(s, 4, 3), "5");
+    EXPECT_EQ(testsupport::describeCell(s, 6, 2), "=A6+1|3");
+    EXPECT_EQ(testsupport::describeCell(s, 7, 2), "=A7+1|4");
 }
 
 TEST(XlsReaderTest, ListsSheetNamesWithoutCells) {
