@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,34 @@ TEST(FileFormatsTest, FailedSaveLeavesNothingBehind) {
     EXPECT_THROW(saveWorkbookXlsx(*book, ""), Error);
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"folder"});
     EXPECT_TRUE(folderEntries(dir / "folder").empty());
+}
+
+// An xls source saved as xlsx, read back by an independent reader (openpyxl): values, a formula with its cached
+// value, a boolean and an error survive.
+TEST(FileFormatsTest, XlsSavedAsXlsxReadsBackInAnIndependentReader) {
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0) {
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    }
+    using xlsfixtures::XlsCell;
+    XlsCell formula = XlsCell::num(0, 2, 8, XlsCell::Kind::FormulaNumber);
+    formula.tokens = std::string("\x44\x00\x00\x00\xC0\x1E\x02\x00\x05", 9); // =A1*2
+    TempFolder dir;
+    writeFile(dir / "in.xls", xlsfixtures::xlsFile(
+                                  {{"Data",
+                                    {XlsCell::num(0, 0, 4), XlsCell::str(0, 1, "中文"), formula,
+                                     XlsCell::boolean_(1, 0, true), XlsCell::num(1, 1, 0x2A, XlsCell::Kind::Error)}}}));
+    saveWorkbookXlsx(*loadWorkbook(dir / "in.xls"), dir / "out.xlsx");
+    const std::string script =
+        "import openpyxl,sys\n"
+        "f=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "v=openpyxl.load_workbook(sys.argv[1],data_only=True).active\n"
+        "print(f.title,[[c.value for c in r] for r in f.iter_rows()],[[c.value for c in r] for r in v.iter_rows()])\n";
+    writeFile(dir / "read.py", script);
+    const std::string command = "/usr/bin/python3 " + (dir / "read.py").string() + " " + (dir / "out.xlsx").string() +
+                                " > " + (dir / "result.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(formatstest::readFile(dir / "result.txt"),
+              "Data [[4, '中文', '=A1*2'], [True, '#N/A', None]] [[4, '中文', 8], [True, '#N/A', None]]\n");
 }
 
 TEST(FileFormatsTest, SaveThroughALinkReplacesItsTarget) {
