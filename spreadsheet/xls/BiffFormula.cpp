@@ -121,7 +121,11 @@ std::string offsetCellText(uint16_t rowWord, uint16_t colWord, int hostRow, int 
     return cellText(static_cast<uint16_t>(row), static_cast<uint16_t>(col | (colWord & 0xC000)));
 }
 
-std::optional<std::string> decodeBiffFormula(std::string_view t, int hostRow, int hostCol) {
+std::optional<std::string> decodeBiffFormula(std::string_view t, int hostRow, int hostCol,
+                                             const std::vector<std::string>* sheetRefs) {
+    auto sheetPrefix = [&](uint16_t ixti) -> std::string {
+        return sheetRefs && ixti < sheetRefs->size() ? (*sheetRefs)[ixti] : std::string();
+    };
     std::vector<std::string> stack;
     size_t at = 0;
     auto need = [&](size_t n) { return at + n <= t.size(); };
@@ -346,8 +350,39 @@ std::optional<std::string> decodeBiffFormula(std::string_view t, int hostRow, in
             stack.push_back(first + ":" + last);
             break;
         }
+        case 0x3A:
+        case 0x5A:
+        case 0x7A: { // reference on another sheet: EXTERNSHEET index, row, column
+            if (!need(6)) {
+                return std::nullopt;
+            }
+            std::string prefix = sheetPrefix(u16(t, at));
+            std::string r = cellText(u16(t, at + 2), u16(t, at + 4));
+            at += 6;
+            if (prefix.empty() || r.empty()) {
+                return std::nullopt;
+            }
+            stack.push_back(prefix + r);
+            break;
+        }
+        case 0x3B:
+        case 0x5B:
+        case 0x7B: { // area on another sheet: EXTERNSHEET index, rows, columns
+            if (!need(10)) {
+                return std::nullopt;
+            }
+            std::string prefix = sheetPrefix(u16(t, at));
+            std::string first = cellText(u16(t, at + 2), u16(t, at + 6));
+            std::string last = cellText(u16(t, at + 4), u16(t, at + 8));
+            at += 10;
+            if (prefix.empty() || first.empty() || last.empty()) {
+                return std::nullopt;
+            }
+            stack.push_back(prefix + first + ":" + last);
+            break;
+        }
         default:
-            return std::nullopt; // names, other sheets, array formulas, ...
+            return std::nullopt; // names, array formulas, ...
         }
     }
     if (stack.size() != 1 || stack.front().empty()) {

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/xls/BiffFormula.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
@@ -19,6 +20,8 @@ constexpr uint16_t kBoolErr = 0x0205;
 constexpr uint16_t kSharedFormula = 0x04BC;
 constexpr uint16_t kArray = 0x0221;
 constexpr uint16_t kTable = 0x0236;
+constexpr uint16_t kSupBook = 0x01AE;
+constexpr uint16_t kExternSheet = 0x0017;
 
 uint16_t u16(std::string_view b, size_t at) {
     uint16_t v = 0;
@@ -193,6 +196,47 @@ bool formulaResult(std::string_view stream, const RecordView& formula, Value& va
     }
 }
 
+// The text of a ShortXLUnicodeString (a sheet name): an 8-bit count, a flags byte, then the characters.
+std::string shortStringText(std::string_view b) {
+    if (b.size() < 2) {
+        return {};
+    }
+    const size_t count = static_cast<uint8_t>(b[0]);
+    const bool wide = (static_cast<uint8_t>(b[1]) & 0x01) != 0;
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        size_t at = 2 + i * (wide ? 2 : 1);
+        if (at + (wide ? 2 : 1) > b.size()) {
+            break;
+        }
+        uint32_t c = wide ? u16(b, at) : static_cast<uint8_t>(b[at]);
+        appendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+    }
+    return out;
+}
+
+// "Data!" for a plain name, "'Q1 Sales'!" (inner apostrophes doubled) for one that needs quotes in a formula.
+std::string sheetPrefixFor(const std::string& name) {
+    if (name.empty()) {
+        return {};
+    }
+    bool plain = !(name[0] >= '0' && name[0] <= '9');
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || c == '_' || c == '.' || u >= 0x80)) {
+            plain = false;
+        }
+    }
+    if (plain) {
+        return name + "!";
+    }
+    std::string quoted = "'";
+    for (char c : name) {
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    }
+    return quoted + "'!";
+}
+
 // The tokens of the SHRFMLA record that follows a shared formula's first cell (within a few records); empty
 // when there is none. <SHRFMLA>: rows and columns (6 bytes), 2 reserved bytes, token count at 8, tokens from 10.
 std::string sharedTokensAfter(std::string_view stream, size_t at) {
@@ -214,8 +258,8 @@ std::string sharedTokensAfter(std::string_view stream, size_t at) {
 
 // `budget` counts the records all sheets may still visit: sheets whose offsets point into one another cannot make
 // the walk longer than two passes over the stream.
-void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vector<BiffCellValue>& out,
-               size_t& budget) {
+void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vector<BiffCellValue>& out, size_t& budget,
+               const std::vector<std::string>& sheetRefs) {
     RecordView r;
     if (!readRecord(stream, offset, r) || r.type != kBof) {
         return;
@@ -242,9 +286,10 @@ void readSheet(std::string_view stream, size_t offset, uint16_t sheet, std::vect
                     if (it == shared.end()) {
                         it = shared.emplace(anchor, sharedTokensAfter(stream, r.next)).first;
                     }
-                    cell.formula = decodeBiffFormula(it->second, u16(r.body, 0), u16(r.body, 2)).value_or("");
+                    cell.formula =
+                        decodeBiffFormula(it->second, u16(r.body, 0), u16(r.body, 2), &sheetRefs).value_or("");
                 } else {
-                    cell.formula = decodeBiffFormula(tokens).value_or("");
+                    cell.formula = decodeBiffFormula(tokens, -1, -1, &sheetRefs).value_or("");
                 }
             }
         } else if (r.type == kBoolErr && r.body.size() >= 8) {
@@ -281,19 +326,38 @@ std::vector<BiffCellValue> readBiffValues(std::string_view stream, size_t& works
         return out;
     }
     std::vector<size_t> sheetOffsets;
+    std::vector<std::string> allSheetNames; // every sheet, worksheets or not: EXTERNSHEET counts them all
+    std::vector<bool> internalBooks;        // per SUPBOOK: the workbook itself
+    std::vector<std::string> sheetRefs;     // per EXTERNSHEET entry
     for (size_t at = r.next; readRecord(stream, at, r); at = r.next) {
         if (r.type == kEof) {
             break;
         }
-        // <BOUNDSHEET>: stream offset of the sheet's BOF, visibility, sheet type (0 = worksheet).
-        if (r.type == kBoundSheet && r.body.size() >= 6 && r.body[5] == 0) {
-            sheetOffsets.push_back(u32(r.body, 0));
+        // <BOUNDSHEET>: stream offset of the sheet's BOF, visibility, sheet type (0 = worksheet), name.
+        if (r.type == kBoundSheet && r.body.size() >= 6) {
+            if (r.body[5] == 0) {
+                sheetOffsets.push_back(u32(r.body, 0));
+            }
+            allSheetNames.push_back(shortStringText(r.body.substr(6)));
+        } else if (r.type == kSupBook) {
+            // The workbook's own entry: the sheet count and the marker 0x0401.
+            internalBooks.push_back(r.body.size() == 4 && u16(r.body, 2) == 0x0401);
+        } else if (r.type == kExternSheet && r.body.size() >= 2) {
+            const size_t count = u16(r.body, 0);
+            for (size_t i = 0; i < count && 2 + 6 * (i + 1) <= r.body.size(); ++i) {
+                const uint16_t book = u16(r.body, 2 + 6 * i);
+                const uint16_t firstSheet = u16(r.body, 4 + 6 * i);
+                const uint16_t lastSheet = u16(r.body, 6 + 6 * i);
+                const bool usable = book < internalBooks.size() && internalBooks[book] && firstSheet == lastSheet &&
+                                    firstSheet < allSheetNames.size();
+                sheetRefs.push_back(usable ? sheetPrefixFor(allSheetNames[firstSheet]) : std::string());
+            }
         }
     }
     worksheetCount = sheetOffsets.size();
     size_t budget = stream.size() / 2 + 16;
     for (size_t i = 0; i < sheetOffsets.size() && i < 0xFFFF; ++i) {
-        readSheet(stream, sheetOffsets[i], static_cast<uint16_t>(i), out, budget);
+        readSheet(stream, sheetOffsets[i], static_cast<uint16_t>(i), out, budget, sheetRefs);
     }
     return out;
 }

@@ -271,7 +271,9 @@ inline std::string unicodeString16(const std::string& s) {
 
 // The Workbook stream of a BIFF8 workbook. Cell formats: 0 General, 1 a date, 2 a date and time, 3 a time.
 // `encrypted` adds the record that marks a password-protected workbook (the cells themselves stay plain).
-inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encrypted = false) {
+// `extraGlobals` (whole records) goes after the sheet list, where EXTERNSHEET and its SUPBOOK stand.
+inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encrypted = false,
+                                 const std::string& extraGlobals = "") {
     std::vector<std::string> sst;
     auto sstIndex = [&](const std::string& t) {
         for (size_t i = 0; i < sst.size(); ++i) {
@@ -414,6 +416,7 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encry
     for (const std::string& t : sst) {
         sstBody += unicodeString16(t);
     }
+    g += extraGlobals;
     record(g, 0x00FC, sstBody);
     record(g, 0x000A, "");
     size_t offset = g.size();
@@ -427,8 +430,27 @@ inline std::string biff8Workbook(const std::vector<XlsSheet>& sheets, bool encry
     return g;
 }
 
-inline std::string xlsFile(const std::vector<XlsSheet>& sheets, bool encrypted = false, bool miniStream = false) {
-    return compoundFile({{"Workbook", biff8Workbook(sheets, encrypted)}}, miniStream);
+inline std::string xlsFile(const std::vector<XlsSheet>& sheets, bool encrypted = false, bool miniStream = false,
+                           const std::string& extraGlobals = "") {
+    return compoundFile({{"Workbook", biff8Workbook(sheets, encrypted, extraGlobals)}}, miniStream);
+}
+
+// The SUPBOOK of the workbook itself and an EXTERNSHEET whose entries each name one sheet (0-based positions).
+inline std::string selfReferences(uint16_t sheetCount, const std::vector<uint16_t>& sheets) {
+    std::string out;
+    std::string supbook;
+    put16(supbook, sheetCount);
+    put16(supbook, 0x0401);
+    record(out, 0x01AE, supbook);
+    std::string extern_;
+    put16(extern_, static_cast<uint16_t>(sheets.size()));
+    for (uint16_t sheet : sheets) {
+        put16(extern_, 0);
+        put16(extern_, sheet);
+        put16(extern_, sheet);
+    }
+    record(out, 0x0017, extern_);
+    return out;
 }
 
 } // namespace xlsfixtures

@@ -91,6 +91,22 @@ TEST(XlsReaderTest, FormulaTokensBecomeFormulas) {
     EXPECT_EQ(testsupport::describeCell(s, 7, 2), "=A7+1|4");
 }
 
+// References to other sheets go through the workbook's EXTERNSHEET table to the sheet names.
+TEST(XlsReaderTest, ReferencesToOtherSheetsKeepTheSheetName) {
+    XlsCell plain = XlsCell::num(0, 0, 1, K::FormulaNumber); // =Data!B2
+    plain.tokens = std::string("\x5A\x00\x00\x01\x00\x01\xC0", 7);
+    XlsCell quoted = XlsCell::num(0, 1, 2, K::FormulaNumber); // =SUM('Q1 Sales'!$A$1:$A$3)
+    quoted.tokens = std::string("\x3B\x01\x00\x00\x00\x02\x00\x00\x00\x00\x00\x22\x01\x04\x00", 15);
+    XlsCell unknown = XlsCell::num(0, 2, 3, K::FormulaNumber); // an entry the table does not have
+    unknown.tokens = std::string("\x5A\x07\x00\x00\x00\x00\xC0", 7);
+    TempFolder dir;
+    writeFile(dir / "refs.xls",
+              xlsfixtures::xlsFile({{"Summary", {plain, quoted, unknown}}, {"Data", {}}, {"Q1 Sales", {}}}, false,
+                                   false, xlsfixtures::selfReferences(3, {1, 2})));
+    auto book = xls::readXls(dir / "refs.xls", "refs.xls");
+    EXPECT_EQ(sheetGrid(book->worksheets().item(1)), (Grid{{"=Data!B2|1", "=SUM('Q1 Sales'!$A$1:$A$3)|2", "3"}}));
+}
+
 TEST(XlsReaderTest, ListsSheetNamesWithoutCells) {
     TempFolder dir;
     writeFile(dir / "book.xls", xlsfixtures::xlsFile(sampleSheets()));
