@@ -310,12 +310,15 @@ std::string runIsolated(const std::filesystem::path& path, bool namesOnly) {
         ::kill(child, SIGKILL);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
     if (timedOut) {
         throw Error("The xls workbook \"" + path.filename().string() + "\" cannot be read: reading took too long");
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    // When the process reaps its children itself (SIGCHLD ignored), there is no status; the records must then
+    // be complete, which the reader checks.
+    if (waited == child && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
         throw Error("The xls workbook \"" + path.filename().string() + "\" cannot be read: the file is damaged");
     }
     return data;
