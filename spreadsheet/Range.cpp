@@ -10,6 +10,7 @@
 #include "spreadsheet/detail/SheetData.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -140,11 +141,14 @@ Value typedValue(std::string_view text) {
         return {};
     }
     std::string s(text);
-    char* end = nullptr;
-    bool numberLike = std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '+' || s[0] == '.';
+    // Decimal notation only, whatever the process locale: "0x10" and "inf" stay text as the spreadsheet keeps them.
+    std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    bool numberLike = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) ||
+                                          digits[0] == '.' || (digits[0] == '-' && text.front() != '+'));
     if (numberLike) {
-        double v = std::strtod(s.c_str(), &end);
-        if (end == s.c_str() + s.size() && std::isfinite(v)) {
+        double v = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(v)) {
             return Value::fromNumber(v);
         }
     }

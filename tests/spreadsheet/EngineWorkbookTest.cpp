@@ -155,6 +155,12 @@ TEST(EngineWorkbookTest, ValueFormulaAndTypedText) {
                                      {"true", "TRUE", Value::fromBoolean(true)},
                                      {"#N/A", "#N/A", Value::fromError(ErrorCode::NA)},
                                      {"00123abc", "00123abc", Value::fromText("00123abc")},
+                                     {"1E5", "100000", Value::fromNumber(100000)},
+                                     {"+.5", "0.5", Value::fromNumber(0.5)},
+                                     {"0x10", "0x10", Value::fromText("0x10")}, // no hexadecimal numbers
+                                     {"-0x1p3", "-0x1p3", Value::fromText("-0x1p3")},
+                                     {"+-5", "+-5", Value::fromText("+-5")},
+                                     {"+inf", "+inf", Value::fromText("+inf")},
                                      {"=B2+1", "=B2+1", Value::empty()},
                                      {"", "", Value::empty()}};
     for (const auto& c : cases) {
