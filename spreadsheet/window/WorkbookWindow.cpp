@@ -26,6 +26,19 @@ bool endsWithXlsx(const std::filesystem::path& path) {
     return ext == ".xlsx";
 }
 
+// Whether two paths name the same file (also through "." or a link); a path that cannot be resolved is compared
+// as written.
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return ca == cb;
+}
+
 } // namespace
 
 int columnWidthPixels(double characters, int digitWidth) {
@@ -251,6 +264,15 @@ bool WorkbookWindow::saveAs() {
     std::filesystem::path target(chosen);
     if (!endsWithXlsx(target))
         target += ".xlsx";
+    if (m_book->readOnly() && samePath(target, m_book->fullName())) {
+        if (m_services.messages)
+            m_services.messages->show(
+                text("“%1”是只读文件，请用其他文件名保存。", "\"%1\" is read-only; save it under another name.")
+                    .arg(QString::fromStdString(m_book->name()))
+                    .toStdString(),
+                platform::mb::Ok + platform::mb::Exclamation);
+        return false;
+    }
     try {
         m_book->saveAs(target);
     } catch (const std::exception& e) {

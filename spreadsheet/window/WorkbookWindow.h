@@ -43,7 +43,7 @@ public:
     // not end in .xlsx asks for a name as Save As does. False when nothing was saved.
     bool save();
     // File > Save As: asks for a name (".xlsx" added when it lacks it) and saves there. False when cancelled or
-    // failed; a failure is shown.
+    // failed; a failure is shown. A read-only workbook (a viewer) is never written over its own file.
     bool saveAs();
 
     // The engine closes the workbook (Close, Quit): the window lets go of it and closes without asking.

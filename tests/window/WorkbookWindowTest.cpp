@@ -461,3 +461,36 @@ TEST_F(WorkbookWindowTest, RefreshTakesInSheetsAndCellsAddedMeanwhile) {
     EXPECT_EQ(w->grid()->model()->rowCount(), 500 + window::SheetModel::kMarginRows);
     EXPECT_EQ(w->grid()->model()->index(499, 29).data().toString(), QStringLiteral("far"));
 }
+
+// A viewer is read-only: Save As onto the source it shows is refused, so the source keeps what the engine does not
+// carry (charts, pictures, macros) and its bytes.
+TEST_F(WorkbookWindowTest, AViewerIsNeverSavedOverItsOwnSource) {
+    const fs::path source = m_dir / "source.xlsx";
+    {
+        auto book = spreadsheet::Workbook::createNew("source.xlsx", 1);
+        book->worksheets().item(1).setValue(1, 1, Value::fromNumber(5));
+        book->saveAs(source);
+    }
+    std::ifstream before(source, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(before), {});
+    auto app = spreadsheet::Application::create();
+    app->setVisible(true);
+    auto& book = app->workbooks().open(source, false, true);
+    WorkbookWindow* w = onlyWindow();
+    ASSERT_NE(w, nullptr);
+    m_dialogs.queueSave(source.string());
+    m_dialogs.queueSave((m_dir / "." / "source").string());
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_FALSE(w->save()) << attempt;
+    ASSERT_EQ(m_boxes.count(), 2u);
+    EXPECT_EQ(m_boxes.last().text, "“source.xlsx”是只读文件，请用其他文件名保存。");
+    EXPECT_EQ(m_boxes.last().style, platform::mb::Ok + platform::mb::Exclamation);
+    std::ifstream after(source, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
+    EXPECT_TRUE(book.readOnly());
+    // Another name is saved, and the workbook is no longer read-only.
+    m_dialogs.queueSave((m_dir / "other" / "copy.xlsx").string());
+    EXPECT_TRUE(w->save());
+    EXPECT_TRUE(fs::exists(m_dir / "other" / "copy.xlsx"));
+    EXPECT_FALSE(book.readOnly());
+}
