@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::dataaccess {
 
@@ -97,14 +101,29 @@ std::string withoutBuiltInPrefix(const std::string& name) {
 enum class Content { Xlsx, Xls, Other };
 
 Content sniff(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Opened without blocking, so a pipe that carries a workbook's name does not wait for a writer; only a regular
+    // file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
         throw spreadsheet::Error("The Microsoft Access database engine could not find the object '" + path.string() +
                                  "'. Make sure the object exists and that you spell its name and the path name "
                                  "correctly.");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Content::Other;
+    }
     std::array<char, 8> head{};
-    in.read(head.data(), head.size());
-    const auto got = static_cast<size_t>(in.gcount());
+    size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     const std::string_view bytes(head.data(), got);
     if (got >= 4 && bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4))
         return Content::Xlsx;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -98,6 +100,19 @@ TEST_F(DataAccessFileTest, ProvidersRefuseContentTheyCannotRead) {
     EXPECT_NE(openFailure("Provider=Other.1;Data Source=" + csv), "opened");
     EXPECT_NE(openFailure("Provider=Microsoft.Jet.Oledb.4.0;Extended Properties='Excel 12.0';Data Source=" + zip),
               "opened");
+}
+
+// A name that matches the search but is no regular file (a pipe, a folder) fails at once: opening a pipe must not
+// wait for a writer.
+TEST_F(DataAccessFileTest, NoRegularFileFailsWithoutWaiting) {
+    const std::string pipe = (m_dir / "pipe.xls").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = (m_dir / "old.xls").string();
+    fs::create_directories(folder);
+    for (const std::string& path : {pipe, folder}) {
+        EXPECT_NE(openFailure(kJet + path), "opened") << path;
+        EXPECT_NE(openFailure(kAce + path + kAceTail), "opened") << path;
+    }
 }
 
 TEST(DataAccessTest, CatalogWithoutAnOpenConnectionFails) {
