@@ -41,27 +41,63 @@ std::u32string foldedCodePoints(std::string_view text) {
     return out;
 }
 
-// '*' and '?' over code points, with the usual single backtrack point: linear in practice, quadratic at worst.
-bool wildcardMatch(const std::u32string& name, const std::u32string& pattern) {
-    size_t n = 0, p = 0;
-    size_t starP = std::u32string::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == U'*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::u32string::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
+// The pattern as the system's search reads it: '?' is a DOS question mark (one character, or none at a dot or at
+// the end of the name, so "a?.xls" takes "a.xls"); a '.' before '?', '*' or at the end is a DOS dot (a dot, or
+// nothing at the end of the name, so "*.*" and "*." take names without a dot); a '*' before a '.' is a DOS star
+// (any run that stops at the name's last dot).
+constexpr char32_t kDosQuestion = 0x110001;
+constexpr char32_t kDosDot = 0x110002;
+constexpr char32_t kDosStar = 0x110003;
+
+std::u32string dosPattern(const std::u32string& pattern) {
+    std::u32string out = pattern;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        if (pattern[i] == U'?')
+            out[i] = kDosQuestion;
+        else if (pattern[i] == U'.' && (next == U'?' || next == U'*' || next == 0))
+            out[i] = kDosDot;
+        else if (pattern[i] == U'*' && next == U'.')
+            out[i] = kDosStar;
     }
-    while (p < pattern.size() && pattern[p] == U'*')
-        ++p;
-    return p == pattern.size();
+    return out;
+}
+
+// Table matching over the pattern from its end, one row of name positions at a time: time in the product of the
+// lengths, memory in the name's length, whatever the pattern.
+bool wildcardMatch(const std::u32string& name, const std::u32string& rawPattern) {
+    const std::u32string pattern = dosPattern(rawPattern);
+    const size_t n = name.size();
+    const size_t lastDot = name.rfind(U'.');
+    std::vector<char> next(n + 1, 0), row(n + 1, 0);
+    next[n] = 1; // the empty pattern takes the empty rest of the name
+    for (size_t j = pattern.size(); j-- > 0;) {
+        const char32_t p = pattern[j];
+        for (size_t i = n + 1; i-- > 0;) {
+            const bool atEnd = i == n;
+            bool match = false;
+            switch (p) {
+            case U'*':
+                match = next[i] || (!atEnd && row[i + 1]);
+                break;
+            case kDosStar:
+                match = next[i] || (!atEnd && (lastDot == std::u32string::npos || i < lastDot) && row[i + 1]);
+                break;
+            case kDosQuestion:
+                match = (!atEnd && name[i] != U'.' && next[i + 1]) || ((atEnd || name[i] == U'.') && next[i]);
+                break;
+            case kDosDot:
+                match = atEnd ? next[i] : name[i] == U'.' && next[i + 1];
+                break;
+            default:
+                match = !atEnd && name[i] == p && next[i + 1];
+                break;
+            }
+            row[i] = match;
+        }
+        std::swap(next, row);
+    }
+    return next[0];
 }
 
 bool lessWithoutCase(const FoundEntry& a, const FoundEntry& b) {
@@ -98,9 +134,6 @@ void searchTree(const std::string& folder, std::string_view pattern, std::set<st
 } // namespace
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
-    // "*.*" takes every name, also those without a dot.
-    if (pattern == "*.*")
-        pattern = "*";
     const auto foldedPattern = foldedCodePoints(pattern);
     const auto foldedName = foldedCodePoints(name);
     if (wildcardMatch(foldedName, foldedPattern))

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// The system's file-name wildcard match: '*' any run, '?' one character, no regard to case. This file system
+// The system's file-name wildcard match, no regard to case: '*' any run, '?' one character (or none before a dot
+// or at the end: "a?.xls" takes "a.xls"), "*.*" every name, "*." the names without a dot. This file system
 // keeps no 8.3 short names, so their one effect is emulated: a pattern whose extension has exactly three
 // characters also matches names whose extension begins with those three ("*.xls" matches "b.xlsx").
 bool matchesPattern(std::string_view name, std::string_view pattern);
