@@ -42,6 +42,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndUpTest,
                                            EndCase{"EmptyStartFromLastRow", {7}, kMaxRows, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A formula that shows the empty text is a non-empty cell; formatting alone leaves a cell empty.
+TEST(EngineRangeTest, EndUpSeesEmptyTextFormulasAndLooksThroughFormatOnlyCells) {
+    auto book = makeWorkbook({{"S", {{"1"}, {"=\"\"|'"}, {""}, {""}, {"5"}}}});
+    Worksheet& s = book->worksheets().item(1);
+    for (int r : {3, 4, 7}) {
+        s.setStyle(r, 1, testsupport::numberFormatStyle(*book, "0.00"));
+    }
+    struct Case {
+        int start, expected;
+    };
+    for (const Case& c : std::vector<Case>{{5, 2}, {4, 2}, {3, 2}, {2, 1}, {8, 5}, {7, 5}}) {
+        EXPECT_EQ(s.cells(c.start, 1).end(XlDirection::Up).row(), c.expected) << c.start;
+    }
+}
+
 // End(xlDown), End(xlToLeft) and End(xlToRight) mirror End(xlUp).
 TEST(EngineRangeTest, EndInTheOtherDirections) {
     auto book = makeWorkbook({{"S", {{"", "x", "x", "x", "", "", "x"}}}});
@@ -122,7 +137,9 @@ TEST(EngineRangeTest, UsedRangeStartsBelowAndRightOfA1AndCountsFormatOnlyCells) 
     bold.font = book->styles().addFont(f);
     s.setValue(5, 3, Value::fromNumber(1));
     s.setStyle(8, 6, book->styles().addStyle(bold));
-    s.setRowHeight(20, 30); // a height alone does not count
+    s.setRowHeight(20, 30);   // a height alone does not count
+    s.setColumnWidth(12, 30); // nor does a width
+    s.setRowHeight(1, 0);     // nor a hidden row
     EXPECT_EQ(s.usedRange().address(), "$C$5:$F$8");
 }
 
