@@ -106,7 +106,11 @@ void Form3::setCurrentRow(int64_t row) {
         m_list1->viewport()->repaint();
 }
 
+// A maximum of 0 (an empty file list) would turn the bar into a busy indicator; the bar keeps its range, as a bar
+// whose maximum must lie above its minimum refuses it.
 void Form3::setProgressMaximum(int64_t maximum) {
+    if (maximum < 1)
+        return;
     m_pbar1->setRange(0, asInt(maximum));
 }
 

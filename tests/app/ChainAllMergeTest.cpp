@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -399,5 +400,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"b1", "1"}, {"b3", "3"}, {"cr1", "1"}, {"cr2", "2"}}},
                       WindowCase{"EmptyFileList", {}, "0", "0", false, false, {}, {}}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// Every result line can be scrolled to its end, also one longer than the first line.
+TEST_F(ChainAllWindowTest, ReportLinesLongerThanTheFirstScrollToTheirEnd) {
+    Form3* form3 = Form3::forMainWindow(m_window.get());
+    form3->showReportWindow();
+    form3->addLine("/a.xlsx--------合并OK");
+    QApplication::processEvents();
+    const std::string longLine = "/" + std::string(300, 'x') + "/book.xlsx--------不成功，需重新合并";
+    form3->addLine(longLine);
+    QApplication::processEvents();
+    auto* list = child<QListWidget>(form3, "List1");
+    const int textWidth = list->fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
+    EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), textWidth);
+    EXPECT_GE(list->visualItemRect(list->item(1)).width(), textWidth);
+}
+
+// A run over an empty file list leaves a still bar, not a busy indicator.
+TEST_F(ChainAllWindowTest, EmptyFileListLeavesAStillBar) {
+    startMerge();
+    auto* bar = child<QProgressBar>(report(), "PBar1");
+    EXPECT_LT(bar->minimum(), bar->maximum());
+    EXPECT_EQ(bar->value(), bar->minimum());
+}
 
 } // namespace
