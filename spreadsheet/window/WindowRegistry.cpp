@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -53,14 +52,14 @@ int WindowRegistry::openWorkbookWindows() const {
 }
 
 bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close) {
-        // Whether the close was accepted shows once the window has handled it: an accepted close hides it.
-        QPointer<QWidget> window = qobject_cast<QWidget*>(watched);
-        // A window destroyed meanwhile has gone through `destroyed` already; its address may be a new window's.
-        QTimer::singleShot(0, this, [this, window] {
-            if (window && !window->isVisible())
-                closed(window);
-        });
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        // The window handles the close here and now, so that its outcome is known however the window decides it
+        // (a question with an event loop of its own included); an accepted close hides the window right after.
+        QPointer<QObject> window = watched;
+        watched->event(event);
+        if (window && event->isAccepted())
+            closed(window);
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

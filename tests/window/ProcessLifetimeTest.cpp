@@ -8,7 +8,9 @@
 #include "spreadsheet/window/WorkbookWindow.h"
 #include "spreadsheet/window/WorkbookWindows.h"
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -101,6 +103,46 @@ TEST(ProcessLifetimeTest, HidingTheMainWindowKeepsItOpen) {
     mainWindow.show();
     mainWindow.close();
     QCoreApplication::processEvents();
+    EXPECT_EQ(registry.openMainWindows(), 0);
+    EXPECT_EQ(quits, 1);
+    registry.setQuitFunction([] { QCoreApplication::quit(); });
+}
+
+namespace {
+// A main window that asks before it closes: its question runs an event loop of its own, as a modal box does.
+class AskingMainWindow : public QMainWindow {
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QEventLoop question;
+        QTimer::singleShot(0, &question, &QEventLoop::quit);
+        question.exec();
+        event->setAccepted(accept);
+    }
+
+public:
+    bool accept = true;
+};
+} // namespace
+
+// The outcome of a close counts, however long the window takes to decide it.
+TEST(ProcessLifetimeTest, ACloseDecidedInsideAQuestionCounts) {
+    windowtest::qtApp();
+    auto& registry = window::WindowRegistry::instance();
+    int quits = 0;
+    registry.setQuitFunction([&] { ++quits; });
+    AskingMainWindow mainWindow;
+    registry.addMainWindow(&mainWindow);
+    mainWindow.show();
+    mainWindow.accept = false;
+    mainWindow.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_EQ(registry.openMainWindows(), 1);
+    EXPECT_EQ(quits, 0);
+    mainWindow.accept = true;
+    mainWindow.close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mainWindow.isVisible());
     EXPECT_EQ(registry.openMainWindows(), 0);
     EXPECT_EQ(quits, 1);
     registry.setQuitFunction([] { QCoreApplication::quit(); });
