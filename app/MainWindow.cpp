@@ -133,8 +133,11 @@ void Form1::buildUi() {
         AddDroppedFiles(dropped);
     });
     connect(m_list1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (!m_fillingList)
-            syncTickFromWidget(m_list1->row(item));
+        if (m_fillingList)
+            return;
+        syncTickFromWidget(m_list1->row(item));
+        // The user changed a tick (mouse or space key): the status shows the ticked count, as a click does.
+        CountCheckedFiles();
     });
     connect(m_list1, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { CountCheckedFiles(); });
     connect(m_list1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OpenListedFileInExcel(); });

@@ -403,3 +403,17 @@ TEST_F(MainWindowTest, ExitClosesTheWindowAndClipboardIsErased) {
     m_window->findChild<QAction*>("exit")->trigger();
     EXPECT_FALSE(m_window->isVisible());
 }
+
+// A tick changed by the user, with the mouse on its box or with the space key, shows the new ticked count.
+TEST_F(MainWindowTest, TickChangesShowTheTickedCount) {
+    chooseFiles(std::string("/in\0a.xls\0b.xls\0c.xls", 21));
+    auto* files = list("List1");
+    const QRect box = files->visualItemRect(files->item(0));
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, QPoint(box.left() + box.height() / 2, box.center().y()));
+    EXPECT_EQ(m_window->fileTicks(), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(text3(), u8("共选择-2-文件"));
+    files->setCurrentRow(1);
+    QTest::keyClick(files->viewport(), Qt::Key_Space);
+    EXPECT_EQ(m_window->fileTicks(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(text3(), u8("共选择-1-文件"));
+}
