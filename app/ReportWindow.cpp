@@ -131,6 +131,9 @@ void Form3::hideMainWindow() {
 }
 
 void Form3::showReportWindow() {
+    // English chosen while this window already existed: its caption follows, as the switch to English sets it.
+    if (platform::languageIsEnglish())
+        switchToEnglish();
     show();
     raise();
     repaint();

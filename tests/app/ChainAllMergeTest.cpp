@@ -416,6 +416,19 @@ TEST_F(ChainAllWindowTest, ReportLinesLongerThanTheFirstScrollToTheirEnd) {
     EXPECT_GE(list->visualItemRect(list->item(1)).width(), textWidth);
 }
 
+// A report window made before English was chosen takes the English caption of its return button too.
+TEST_F(ChainAllWindowTest, ReportWindowMadeBeforeEnglishTurnsEnglish) {
+    startMerge();
+    Form3* form3 = report();
+    ASSERT_NE(form3, nullptr);
+    EXPECT_EQ(child<QPushButton>(form3, "Command2")->text(), u8("返回主界面"));
+    child<QPushButton>(form3, "Command2")->click();
+    child<QRadioButton>(m_window.get(), "eng")->click();
+    startMerge(false);
+    EXPECT_EQ(report(), form3);
+    EXPECT_EQ(child<QPushButton>(form3, "Command2")->text(), u8("Back to main "));
+}
+
 // A run over an empty file list leaves a still bar, not a busy indicator.
 TEST_F(ChainAllWindowTest, EmptyFileListLeavesAStillBar) {
     startMerge();
