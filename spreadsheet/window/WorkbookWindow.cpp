@@ -168,6 +168,17 @@ void WorkbookWindow::showSheet(int tabIndex) {
         return;
     SheetModel* old = m_model;
     m_model = nullptr;
+    // The grid keeps hidden rows and columns across models: the previous sheet's are shown again first.
+    m_grid->verticalHeader()->setUpdatesEnabled(false);
+    m_grid->horizontalHeader()->setUpdatesEnabled(false);
+    for (int row : m_hiddenRows)
+        m_grid->setRowHidden(row, false);
+    for (int column : m_hiddenColumns)
+        m_grid->setColumnHidden(column, false);
+    m_grid->verticalHeader()->setUpdatesEnabled(true);
+    m_grid->horizontalHeader()->setUpdatesEnabled(true);
+    m_hiddenRows.clear();
+    m_hiddenColumns.clear();
     if (tabIndex >= 0) {
         const int sheetIndex = m_tabs->tabData(tabIndex).toInt();
         if (sheetIndex >= 1 && sheetIndex <= m_book->worksheets().count()) {
@@ -193,8 +204,10 @@ void WorkbookWindow::applySizes() {
     for (const auto& run : sheet.columnRuns()) {
         const bool hidden = run.info.hidden || (run.info.customWidth && run.info.width <= 0);
         for (int c = run.first; c <= std::min(run.last, columnCount); ++c) {
-            if (hidden)
+            if (hidden) {
                 m_grid->setColumnHidden(c - 1, true);
+                m_hiddenColumns.push_back(c - 1);
+            }
             else if (run.info.width > 0)
                 m_grid->setColumnWidth(c - 1, columnWidthPixels(run.info.width, digit));
         }
@@ -213,6 +226,7 @@ void WorkbookWindow::applySizes() {
             return;
         if (row.info->hidden) {
             m_grid->setRowHidden(row.row - 1, true);
+            m_hiddenRows.push_back(row.row - 1);
         } else if (row.info->height > 0) {
             const int height = rowHeightPixels(row.info->height, dpi);
             if (height != defaultHeight)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QTabBar;
 class QTableView;
@@ -76,6 +77,8 @@ private:
     QTabBar* m_tabs = nullptr;
     QTableView* m_grid = nullptr;
     SheetModel* m_model = nullptr;
+    std::vector<int> m_hiddenRows;    // 0-based, as the grid counts them
+    std::vector<int> m_hiddenColumns; // 0-based
     std::uint64_t m_seenRevision = 0;
     bool m_rebuilding = false;
     bool m_closing = false;

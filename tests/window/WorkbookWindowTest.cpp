@@ -494,3 +494,30 @@ TEST_F(WorkbookWindowTest, AViewerIsNeverSavedOverItsOwnSource) {
     EXPECT_TRUE(fs::exists(m_dir / "other" / "copy.xlsx"));
     EXPECT_FALSE(book.readOnly());
 }
+
+// Sizes and hidden rows and columns belong to their sheet: another tab shows its own.
+TEST_F(WorkbookWindowTest, EachTabShowsItsOwnSizesAndHiddenRowsAndColumns) {
+    auto app = spreadsheet::Application::create();
+    auto& book = addFixture(*app);
+    auto& numbers = book.worksheets().item(1);
+    numbers.setRowHeight(8, 0);
+    numbers.setColumnWidth(5, 0);
+    book.setActiveSheet(numbers);
+    app->setVisible(true);
+    WorkbookWindow* w = onlyWindow();
+    ASSERT_NE(w, nullptr);
+    QTableView* grid = w->grid();
+    const int wide = grid->columnWidth(2);
+    const int tall = grid->rowHeight(5);
+    ASSERT_TRUE(grid->isRowHidden(7));
+    ASSERT_TRUE(grid->isColumnHidden(4));
+    w->sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(grid->columnWidth(2), grid->columnWidth(0));
+    EXPECT_LT(grid->columnWidth(2), wide);
+    EXPECT_LT(grid->rowHeight(5), tall);
+    EXPECT_FALSE(grid->isRowHidden(7));
+    EXPECT_FALSE(grid->isColumnHidden(4));
+    w->sheetTabs()->setCurrentIndex(0);
+    EXPECT_EQ(grid->columnWidth(2), wide);
+    EXPECT_TRUE(grid->isRowHidden(7));
+}
