@@ -30,6 +30,10 @@ std::string closingMessageText(bool english) {
                    : "文件已经合并完毕；点击 确定 打开合并的文件；请注意保存（方法同常规Excel使用）！";
 }
 
+std::string outputMissingText(const std::string& path, bool english) {
+    return (english ? "The merged file cannot be opened: " : "无法打开合并的文件：") + path;
+}
+
 std::string closingMessageTitle(bool english) {
     return english ? "Note" : "提示";
 }
@@ -333,7 +337,11 @@ MergeRunResult runMergeFrame(const std::vector<MergeFileRow>& files, const Merge
     }
 
     runStep(options.beforeClosingMessage, ctx);
-    if (options.showClosingMessage && services.messages)
+    // A run whose output workbook never opened has nothing to save: saying it is done would report a failure as
+    // success, so the user is told that the merged workbook is missing instead.
+    if (!ctx.output && services.messages)
+        services.messages->show(outputMissingText(outputPath, english), platform::mb::Ok | platform::mb::Exclamation);
+    else if (options.showClosingMessage && services.messages)
         services.messages->show(closingMessageText(english), platform::mb::Ok | platform::mb::Information,
                                 closingMessageTitle(english && !options.closingTitleAlwaysChinese));
     runStep(options.afterClosingMessage, ctx);

@@ -48,6 +48,8 @@ std::string progressCaption(int64_t number, int64_t count, bool english);
 std::string mergeResultLine(const std::string& path, bool ok, bool english);
 std::string closingMessageText(bool english);
 std::string closingMessageTitle(bool english);
+// Shown in place of the closing message when the output workbook could not be opened.
+std::string outputMissingText(const std::string& path, bool english);
 
 // What a merge's own steps see of the run.
 struct MergeRunContext {

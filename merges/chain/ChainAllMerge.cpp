@@ -277,8 +277,12 @@ core::MergeRunResult MergeChainAll(const ChainAllInput& input, const ChainAllEnv
     options.tailPasses = 4;
     options.tailCutCopyModeOff = true;
     options.beforeClosingMessage = [&](core::MergeRunContext& ctx) {
-        if (input.removeEmptyRows && ctx.output)
+        if (!input.removeEmptyRows)
+            return;
+        if (ctx.output)
             RemoveEmptyRows(*ctx.output, *ctx.report);
+        else
+            ctx.report->setCaption("分析空行..."); // the pass's first step needs no workbook
     };
     options.afterClosingMessage = [&](core::MergeRunContext& ctx) {
         if (ctx.output)

@@ -109,7 +109,8 @@ TEST_F(MergeRunFrameTest, RunWithoutOutputStillReportsEverySource) {
     ASSERT_NE(r.app, nullptr);
     EXPECT_TRUE(r.app->visible());
     EXPECT_EQ(r.app->workbooks().count(), 0); // the source was closed
-    EXPECT_EQ(m_messages.last().title, "Note");
+    // Nothing was merged into a workbook, so the closing message's request to save gives way to the plain truth.
+    EXPECT_EQ(m_messages.last().text, "The merged file cannot be opened: " + (m_dir / "missing.xlsx").string());
 }
 
 // Sources read ahead are taken as they are at their own turn: a file changed or removed meanwhile is read again.

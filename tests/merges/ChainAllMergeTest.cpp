@@ -384,6 +384,24 @@ TEST_F(ChainAllMergeTest, TemplateSheetAlreadyBearingAFinalName) {
         EXPECT_FALSE(out.worksheets().item(s).usedRect().has_value()) << s;
 }
 
+// Without a merged workbook (no template to copy) the run still ends with the tell-tale of the empty-row pass and a
+// message that says the merged workbook is missing instead of asking to save it.
+TEST_F(ChainAllMergeTest, RunWithoutMergedWorkbookSaysSo) {
+    m_env.output.programFolder = m_dir / "no-template-here";
+    merges::chain::ChainAllInput input;
+    input.files = {{source("a.xlsx", {{"S", taggedRows("a", 2)}}), true}};
+    input.removeEmptyRows = true;
+    m_result = merges::chain::MergeChainAll(input, m_env);
+    EXPECT_TRUE(m_result.ran);
+    EXPECT_EQ(m_result.output, nullptr);
+    EXPECT_EQ(m_report.lines, (std::vector<std::string>{input.files[0].path + "--------合并OK"}));
+    EXPECT_EQ(m_report.captions.back(), "分析空行...");
+    ASSERT_EQ(m_messages.count(), 1u);
+    EXPECT_EQ(m_messages.last().text, "无法打开合并的文件：" + m_result.outputPath);
+    EXPECT_EQ(m_messages.last().style, platform::mb::Ok | platform::mb::Exclamation);
+    EXPECT_TRUE(m_result.app->visible());
+}
+
 // Counts that do not fit a sheet skip its block instead of copying upward or failing.
 TEST_F(ChainAllMergeTest, BlocksWithoutRowsAreSkipped) {
     merges::chain::ChainAllInput input;
