@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace core {
 
@@ -26,6 +27,13 @@ bool showsValue(const spreadsheet::Worksheet& sheet, int row, int col) {
     const spreadsheet::Value v = sheet.value(row, col);
     return !(v.isEmpty() || (v.kind == spreadsheet::Value::Kind::Text && v.text.empty()));
 }
+// The row the probes start from. A sheet whose cells reach below `limit` (a csv or a book.Xlsx path of more than
+// 65536 rows) is probed from the sheet's last row instead: from `limit`, an unbroken column would give the top of
+// its run and every row below would be lost. Sheets that end at or above `limit` are measured as the rules say.
+int64_t probeRow(spreadsheet::Worksheet& sheet, int64_t limit) {
+    const std::optional<spreadsheet::CellRect> used = sheet.usedRect();
+    return used && used->bottom > limit ? spreadsheet::kMaxRows : limit;
+}
 } // namespace
 
 int64_t rowLimit(std::string_view path) {
@@ -41,6 +49,7 @@ int64_t columnEndRow(spreadsheet::Worksheet& sheet, int column, int64_t limit) {
 }
 
 int64_t lastRowFromColumnEnds(spreadsheet::Worksheet& sheet, int64_t limit) {
+    limit = probeRow(sheet, limit);
     int64_t lastDataRow = 1;
     for (int c = 1; c <= 10; ++c)
         lastDataRow = std::max(lastDataRow, columnEndRow(sheet, c, limit));
@@ -49,6 +58,7 @@ int64_t lastRowFromColumnEnds(spreadsheet::Worksheet& sheet, int64_t limit) {
 
 ChainRowMeasure lastRowFromColumnEndsChaining(spreadsheet::Worksheet& sheet, int64_t limit) {
     ChainRowMeasure m;
+    limit = probeRow(sheet, limit);
     // The used range's last row, not its row count: a used range that begins below row 1 would otherwise cut
     // off as many rows at the bottom as lie empty above it.
     const spreadsheet::Range used = sheet.usedRange();
@@ -64,6 +74,7 @@ ChainRowMeasure lastRowFromColumnEndsChaining(spreadsheet::Worksheet& sheet, int
 }
 
 int64_t lastRowFromColumnScan(spreadsheet::Worksheet& sheet, int64_t limit) {
+    limit = probeRow(sheet, limit);
     int64_t rowvalid = 1;
     for (int c = 1; c <= 5; ++c) {
         for (int r = static_cast<int>(columnEndRow(sheet, c, limit)); r >= 1; --r) {

@@ -19,6 +19,9 @@ std::string_view rowLimitText(std::string_view path);
 // Row of End(xlUp) from the cell of column `column` (1-based) in row `limit`.
 int64_t columnEndRow(spreadsheet::Worksheet& sheet, int column, int64_t limit);
 
+// Each rule probes upward from row `limit`, or from the sheet's last row when its cells reach below `limit`, so that
+// no rows below the probe row are lost.
+
 // Plain form: the greatest end row of the columns A to J, at least 1 (sum and fill merges).
 int64_t lastRowFromColumnEnds(spreadsheet::Worksheet& sheet, int64_t limit);
 

@@ -76,6 +76,9 @@ TEST(LastDataRowRules, TableOfSheets) {
              fillColumn(s, 6, 1, 90);
          },
          1048576, 90, 90, 30},
+        // A book.Xlsx or csv path probes from row 65536; rows below the probe row are still measured, not lost.
+        {"data running on below the probe row", [](Worksheet& s) { fillColumn(s, 1, 1, 70000); }, 65536, 70000, 70000,
+         70000},
         // End rows beyond the 16-bit range are kept whole.
         {"rows beyond 32767", [](Worksheet& s) { fillColumn(s, 3, 40000, 40010); }, 1048576, 40010, 40010, 40010},
     };
