@@ -5,8 +5,8 @@
 #include "spreadsheet/detail/FormulaImpl.h"
 #include "spreadsheet/detail/SheetData.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -85,18 +85,20 @@ private:
     std::unordered_map<uint64_t, uint32_t> m_formats;
 };
 
+// The shortest text that reads back as `v`, in the "%g" style, with a decimal point whatever the process locale
+// (a formula is written in the file's own notation).
 std::string numberText(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    double back = 0;
+    char buf[64];
+    char* end = buf;
     for (int p = 1; p <= 17; ++p) {
-        char tmp[40];
-        std::snprintf(tmp, sizeof tmp, "%.*g", p, v);
-        if (std::sscanf(tmp, "%lf", &back) == 1 && back == v) {
-            return tmp;
+        end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, p).ptr;
+        double back = 0;
+        std::from_chars(buf, end, back);
+        if (back == v) {
+            break;
         }
     }
-    return buf;
+    return std::string(buf, end);
 }
 
 void setNumber(Cell& c, double v) {

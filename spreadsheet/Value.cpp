@@ -1,6 +1,7 @@
 #include "spreadsheet/Value.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,9 @@ std::string numberText(double n) {
     if (n == 0) {
         return "0";
     }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", n);
-    std::string s = buf;
+    char buf[64];
+    // As "%.15g" would write it, with a decimal point whatever the process locale.
+    std::string s(buf, std::to_chars(buf, buf + sizeof buf, n, std::chars_format::general, 15).ptr);
     auto e = s.find('e');
     if (e == std::string::npos) {
         return s;

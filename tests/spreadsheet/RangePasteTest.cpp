@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
 using namespace spreadsheet;
 using testsupport::describeCell;
 using testsupport::Grid;
@@ -267,6 +273,53 @@ TEST(RangePasteTest, RandomPastesAgreeWithCellByCellCopies) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Sets LC_NUMERIC to a locale whose decimal mark is a comma for the life of the object (as a desktop session in
+// such a locale gives the program); the locale is compiled into a temporary folder. `active` is false when the
+// machine cannot make one.
+struct CommaDecimalLocale {
+    bool active = false;
+    CommaDecimalLocale() {
+        auto dir = std::filesystem::temp_directory_path() / ("sheetwright-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) {
+            return;
+        }
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr && std::localeconv()->decimal_point[0] == ',';
+        m_dir = dir;
+    }
+    ~CommaDecimalLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST(RangePasteTest, NumbersInFormulasAndTextsKeepTheirDecimalPointInAnyLocale) {
+    auto src = makeWorkbook({{"S", {{"2.5"}}}});
+    auto dst = makeWorkbook({{"T", {{"=B1*2|4"}}}});
+    CommaDecimalLocale locale; // after the workbooks: the test builder reads its numbers with strtod
+    if (!locale.active) {
+        GTEST_SKIP() << "no comma-decimal locale can be made on this machine";
+    }
+    src->worksheets().item(1).cells(1, 1).copy();
+    Worksheet& t = dst->worksheets().item(1);
+    t.cells(1, 1).pasteSpecial(XlPasteType::ValuesAndNumberFormats, XlPasteSpecialOperation::Add);
+    EXPECT_EQ(t.cells(1, 1).formula(), "=(B1*2)+2.5");
+    EXPECT_EQ(t.cells(1, 1).value(), Value::fromNumber(6.5));
+    t.cells(2, 1).setFormula("1.25");
+    EXPECT_EQ(t.cells(2, 1).value(), Value::fromNumber(1.25));
+    EXPECT_EQ(t.cells(2, 1).formula(), "1.25");
+    EXPECT_EQ(Value::fromNumber(1.5e20).toText(), "1.5E+20");
 }
 
 } // namespace
