@@ -50,7 +50,10 @@ Workbook& Workbooks::open(const std::filesystem::path& path, bool /*updateLinks*
         }
     }
     std::unique_ptr<Workbook> book = loadWorkbook(path);
-    book->setPath(wanted);
+    // The workbook keeps the path it was opened by (a link keeps its own name); sameness is judged canonically.
+    std::error_code ec;
+    auto opened = std::filesystem::absolute(path, ec);
+    book->setPath(ec ? wanted : opened.lexically_normal());
     book->setReadOnly(readOnly);
     book->setSaved(true);
     return adopt(std::move(book));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+
+#include <unistd.h>
 
 using namespace spreadsheet;
 using testsupport::Grid;
@@ -60,6 +63,26 @@ TEST(EngineWorkbookTest, OpeningAPathThatIsOpenGivesThatWorkbook) {
     EXPECT_EQ(&again, &adopted);
     EXPECT_EQ(app->workbooks().count(), 1);
     EXPECT_THROW(app->workbooks().open(dir / "no such folder" / "missing.xlsx"), Error);
+}
+
+// A workbook opened through a link is named after the link, as its csv sheet is; opening the target finds it.
+TEST(EngineWorkbookTest, WorkbookOpenedThroughALinkKeepsTheLinksName) {
+    auto dir = std::filesystem::temp_directory_path() / ("sheetwright-link-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::FILE* f = std::fopen((dir / "stored-0001.csv").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("1,2\n", f);
+    std::fclose(f);
+    std::filesystem::create_symlink(dir / "stored-0001.csv", dir / "Sales.csv");
+    auto app = Application::create();
+    Workbook& book = app->workbooks().open(dir / "Sales.csv");
+    EXPECT_EQ(book.name(), "Sales.csv");
+    EXPECT_EQ(book.fullName(), dir / "Sales.csv");
+    EXPECT_EQ(book.worksheets().item(1).name(), "Sales");
+    EXPECT_EQ(&app->workbooks().open(dir / "stored-0001.csv"), &book);
+    EXPECT_EQ(&app->workbooks().open(dir / "." / "Sales.csv"), &book);
+    EXPECT_EQ(app->workbooks().count(), 1);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(EngineWorkbookTest, ChangesClearSavedAndReadOnlyRefusesSave) {
