@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -772,7 +773,30 @@ std::string formatFraction(double v, std::string_view section) {
 
 } // namespace
 
+namespace {
+// Puts the calling thread in the C locale while it lives: the formatter's printf and strtod calls then read and
+// write a decimal point whatever locale the process runs in (a desktop session sets its own).
+class CNumericLocale {
+public:
+    CNumericLocale() {
+        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+        m_old = c ? uselocale(c) : static_cast<locale_t>(nullptr);
+    }
+    ~CNumericLocale() {
+        if (m_old) {
+            uselocale(m_old);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t m_old;
+};
+} // namespace
+
 std::string formatValue(const Value& value, std::string_view code) {
+    CNumericLocale cLocale;
     switch (value.kind) {
     case Value::Kind::Empty:
         return {};

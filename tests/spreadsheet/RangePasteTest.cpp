@@ -1,6 +1,7 @@
 #include "spreadsheet/Application.h"
 #include "spreadsheet/Clipboard.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/NumberFormat.h"
 #include "tests/support/WorkbookBuilder.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,12 @@ TEST(RangePasteTest, NumbersInFormulasAndTextsKeepTheirDecimalPointInAnyLocale) 
     EXPECT_EQ(t.cells(2, 1).value(), Value::fromNumber(1.25));
     EXPECT_EQ(t.cells(2, 1).formula(), "1.25");
     EXPECT_EQ(Value::fromNumber(1.5e20).toText(), "1.5E+20");
+    // What a cell shows under its number format.
+    EXPECT_EQ(formatValue(Value::fromNumber(0), "0.00"), "0.00");
+    EXPECT_EQ(formatValue(Value::fromNumber(2.5), "0.00E+00"), "2.50E+00");
+    EXPECT_EQ(formatValue(Value::fromNumber(-0.001), "0.000"), "-0.001");
+    EXPECT_EQ(formatValue(Value::fromNumber(12345), "##0.0E+0"), "12.3E+3");
+    EXPECT_EQ(formatValue(Value::fromNumber(0.5 / 86400 + 1), "ss.00"), "00.50");
 }
 
 } // namespace
