@@ -32,6 +32,8 @@ public:
     // The same as inserting each path in turn with insertSorted; a merge when the rows stand in sorted order.
     void insertAllSorted(std::vector<std::string> paths);
     void removeAt(size_t i) { m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i)); }
+    // Removes every row for which `drop` is true in one pass, the others keeping their order.
+    template <typename Pred> void removeIf(Pred drop) { std::erase_if(m_rows, drop); }
     void clear() { m_rows.clear(); }
     void setTicked(size_t i, bool ticked) { m_rows.at(i).ticked = ticked; }
     void tickAll();

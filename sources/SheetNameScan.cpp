@@ -53,11 +53,8 @@ std::string fileCountText(size_t count) {
 ScanResult mmmfile(FileList& list, const SheetNameReaders& readers) {
     core::createWorkingFolders();
 
-    for (size_t i = list.size(); i-- > 0;) {
-        list.setTicked(i, true);
-        if (!hasSpreadsheetExtensionText(list.row(i).path))
-            list.removeAt(i);
-    }
+    list.tickAll();
+    list.removeIf([](const FileRow& row) { return !hasSpreadsheetExtensionText(row.path); });
 
     ScanResult result;
     std::unordered_set<std::string> listed;
