@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/BiffFormula.h"
 
+#include "spreadsheet/xls/LittleEndian.h"
 #include "spreadsheet/CellRef.h"
 
 #include <charconv>
@@ -49,12 +50,6 @@ const FunctionInfo* findFunction(uint16_t id) {
         }
     }
     return nullptr;
-}
-
-uint16_t u16(std::string_view b, size_t at) {
-    uint16_t v;
-    std::memcpy(&v, b.data() + at, 2);
-    return v;
 }
 
 // A reference's text: bit 15 of the column word marks a relative row, bit 14 a relative column.

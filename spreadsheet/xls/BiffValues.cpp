@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/BiffValues.h"
 
+#include "spreadsheet/xls/LittleEndian.h"
 #include "spreadsheet/xls/BiffFormula.h"
 
 #include <cctype>
@@ -22,22 +23,6 @@ constexpr uint16_t kArray = 0x0221;
 constexpr uint16_t kTable = 0x0236;
 constexpr uint16_t kSupBook = 0x01AE;
 constexpr uint16_t kExternSheet = 0x0017;
-
-uint16_t u16(std::string_view b, size_t at) {
-    uint16_t v = 0;
-    if (at + 2 <= b.size()) {
-        std::memcpy(&v, b.data() + at, 2);
-    }
-    return v;
-}
-
-uint32_t u32(std::string_view b, size_t at) {
-    uint32_t v = 0;
-    if (at + 4 <= b.size()) {
-        std::memcpy(&v, b.data() + at, 4);
-    }
-    return v;
-}
 
 struct RecordView {
     uint16_t type = 0;

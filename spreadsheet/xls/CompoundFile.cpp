@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/CompoundFile.h"
 
+#include "spreadsheet/xls/LittleEndian.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -13,22 +14,6 @@ constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
 constexpr size_t kHeaderDifatEntries = 109;
 constexpr size_t kMaxEntries = 65536;
-
-uint32_t u32(std::string_view b, size_t at) {
-    uint32_t v = 0;
-    if (at + 4 <= b.size()) {
-        std::memcpy(&v, b.data() + at, 4);
-    }
-    return v;
-}
-
-uint16_t u16(std::string_view b, size_t at) {
-    uint16_t v = 0;
-    if (at + 2 <= b.size()) {
-        std::memcpy(&v, b.data() + at, 2);
-    }
-    return v;
-}
 
 // UTF-16LE directory name to UTF-8 (names are short; surrogate pairs are combined).
 std::string nameToUtf8(std::string_view b, size_t at, size_t units) {
